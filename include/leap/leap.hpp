@@ -1,0 +1,116 @@
+#ifndef LEAP_LEAP_HPP
+#define LEAP_LEAP_HPP
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <leap/market_data.hpp>
+
+namespace leap {
+
+// An expiration counts as a LEAP from this many days to expiry.
+inline constexpr int MIN_LEAP_DTE = 270;
+// How many expirations below MIN_LEAP_DTE are offered ahead of the LEAPs.
+inline constexpr int ADDITIONAL_NEARER_EXPIRATIONS = 5;
+// Stock-price gains, in percent over the current price, at which profits at expiry are computed.
+inline constexpr std::array<int, 4> TARGET_GAINS = {10, 20, 30, 50};
+
+inline constexpr std::string_view TICKER_NOT_FOUND =
+    "Ticker not found. Check the symbol and try again.";
+inline constexpr std::string_view DATA_UNAVAILABLE =
+    "Options data unavailable right now. Try again in a few minutes.";
+
+// Money is in US dollars. Prices (strike, premium, bid, ask, target_price, current_price,
+// breakeven) are per share; costs and profits are for the whole position (x 100 x contracts).
+// Implied volatility is in percent with one decimal. Expirations are "YYYY-MM-DD" texts.
+
+// One price point of a setup.
+struct PriceTarget {
+  int gain = 0;               // percent
+  double target_price = 0.0;  // per share, rounded to cents
+  double profit = 0.0;        // whole position at expiry, rounded to cents; negative for a loss
+};
+
+// One fully evaluated long-call position.
+struct LeapSetup {
+  std::string symbol;
+  double current_price = 0.0;
+  std::string expiration;
+  int dte = 0;              // days from today's local date to expiry
+  double strike = 0.0;      // the listed strike, unrounded
+  double premium = 0.0;     // usable premium per share, rounded to cents
+  double bid = 0.0;         // unrounded, 0 when absent
+  double ask = 0.0;         // unrounded, 0 when absent
+  double implied_vol = 0.0; // percent, one decimal
+  int contracts = 0;
+  double total_cost = 0.0;
+  double breakeven = 0.0;       // per share at expiry
+  double intrinsic_value = 0.0; // whole position if exercised now
+  double time_value = 0.0;      // total_cost - intrinsic_value; may be negative
+  double cost_pct = 0.0;        // premium as percent of the stock price, one decimal
+  std::vector<PriceTarget> target_profits;        // one per TARGET_GAINS entry
+  std::vector<PriceTarget> profitable_scenarios;  // 10, 25 and 50 % above breakeven
+};
+
+// The call nearest the money at one LEAP expiration.
+struct LeapReference {
+  std::string expiration;
+  int dte = 0;
+  double strike = 0.0;
+  double premium = 0.0;
+  double bid = 0.0;
+  double ask = 0.0;
+  double implied_vol = 0.0;
+};
+
+// One call of an expiration's chain with a usable price.
+struct CallChoice {
+  double strike = 0.0;
+  double premium = 0.0;
+  double bid = 0.0;
+  double ask = 0.0;
+  double implied_vol = 0.0;
+};
+
+// The outcome of evaluate_leap or list_leap_expirations: exactly one of a non-empty error,
+// a setup, or references.
+struct LeapResult {
+  std::string symbol;
+  double current_price = 0.0;
+  std::optional<LeapSetup> setup;
+  std::optional<std::vector<LeapReference>> references;
+  std::string error;
+};
+
+// Price, the offered (expiration, DTE) pairs in date order, and a message (empty on success).
+struct ExpirationsAnswer {
+  double price = 0.0;
+  std::vector<std::pair<std::string, int>> expirations;
+  std::string message;
+};
+
+// The usable calls of one expiration by strike, and a message (empty on success).
+struct CallChoicesAnswer {
+  std::vector<CallChoice> choices;
+  std::string message;
+};
+
+// Every entry point normalises the symbol (Unicode upper case, then white space trimmed), reads
+// today's local date once, blocks while it asks the market data, and answers data problems as
+// values. They may be called from any thread.
+ExpirationsAnswer get_leap_expirations(std::string_view symbol);
+CallChoicesAnswer get_call_choices(std::string_view symbol, std::string_view expiration);
+LeapResult evaluate_leap(std::string_view symbol, double strike, std::string_view expiration,
+                         int contracts = 1);
+LeapResult list_leap_expirations(std::string_view symbol);
+
+// The texts a front end shows for a result: one text, or several for a long listing.
+std::vector<std::string> format_leap_result(const LeapResult& result);
+
+}  // namespace leap
+
+#endif  // LEAP_LEAP_HPP

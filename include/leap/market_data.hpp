@@ -1,0 +1,72 @@
+#ifndef LEAP_MARKET_DATA_HPP
+#define LEAP_MARKET_DATA_HPP
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace leap {
+
+// One row of the call side of an option chain. Prices are per share; implied_volatility is a
+// fraction (0.35 means 35 %). An absent value, and a NaN, is read by the core as 0.
+struct ChainRow {
+  std::optional<double> strike;
+  std::optional<double> bid;
+  std::optional<double> ask;
+  std::optional<double> last_price;
+  std::optional<double> implied_volatility;
+};
+
+// One trading day of the stock; only its closing price per share is read.
+struct DailyBar {
+  std::optional<double> close;
+};
+
+// The symbol, or a value that was asked for, is not there.
+class NotFoundError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Any other failure of the market data: no network, a service error, an unreadable answer.
+class FeedError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The market data of one symbol. Every request may throw NotFoundError or FeedError.
+// A feed is used by one thread at a time.
+class TickerFeed {
+ public:
+  virtual ~TickerFeed() = default;
+  // The last traded price per share, or nothing when the service has none.
+  virtual std::optional<double> fetch_last_price() = 0;
+  // The daily bars of a period such as "5d", oldest first; possibly none.
+  virtual std::vector<DailyBar> fetch_daily_closes(std::string_view period) = 0;
+  // The listed option expirations as "YYYY-MM-DD", in the service's order; possibly none.
+  virtual std::vector<std::string> fetch_expirations() = 0;
+  // The call side of one expiration's chain, in the service's order; possibly none.
+  virtual std::vector<ChainRow> fetch_calls(std::string_view expiration) = 0;
+};
+
+// Opens feeds. Must allow feeds to be opened and used on several threads at once.
+class MarketDataClient {
+ public:
+  virtual ~MarketDataClient() = default;
+  virtual std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) = 0;
+};
+
+// Replaces the process-wide client used by every entry point. Thread-safe. A null pointer
+// restores the default client. Clients once installed are kept alive until the process ends,
+// since a worker thread may still be using one.
+void set_market_data_client(std::shared_ptr<MarketDataClient> client);
+
+// The process-wide client; the default one is made on first use.
+std::shared_ptr<MarketDataClient> market_data_client();
+
+}  // namespace leap
+
+#endif  // LEAP_MARKET_DATA_HPP

@@ -1,0 +1,20 @@
+#ifndef LEAP_SRC_ENTRY_POINTS_HPP
+#define LEAP_SRC_ENTRY_POINTS_HPP
+
+#include <leap/leap.hpp>
+
+#include <string_view>
+
+#include "leap/dates.hpp"
+
+namespace leap {
+
+// The entry points with "today" as an input; the public ones pass today's local date.
+ExpirationsAnswer get_leap_expirations_on(std::string_view symbol, Date today);
+LeapResult evaluate_leap_on(std::string_view symbol, double strike, std::string_view expiration,
+                            int contracts, Date today);
+LeapResult list_leap_expirations_on(std::string_view symbol, Date today);
+
+}  // namespace leap
+
+#endif  // LEAP_SRC_ENTRY_POINTS_HPP

@@ -1,0 +1,146 @@
+#include <leap/leap.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "leap/entry_points.hpp"
+#include "leap/guarded.hpp"
+#include "leap/log.hpp"
+#include "leap/numbers.hpp"
+#include "leap/quotes.hpp"
+#include "leap/unicode.hpp"
+
+namespace leap {
+namespace {
+
+constexpr double kStrikeTolerance = 0.0001;
+constexpr std::array<int, 3> kBreakevenGains = {10, 25, 50};
+
+LeapResult failure(const std::string& symbol, std::string_view error, double price = 0.0) {
+  LeapResult result;
+  result.symbol = symbol;
+  result.current_price = price;
+  result.error = std::string(error);
+  return result;
+}
+
+std::string shown_strikes(const std::vector<double>& strikes) {
+  if (strikes.empty()) return "none";
+  std::string shown;
+  for (double strike : strikes) {
+    if (!shown.empty()) shown += ", ";
+    shown += "$" + format_general(strike);
+  }
+  return shown;
+}
+
+// The position arithmetic, in the documented order of operations.
+LeapSetup compute_setup(const std::string& symbol, double price, std::string_view expiration,
+                        int dte, double strike, const Premium& quote, double implied_vol,
+                        int contracts) {
+  LeapSetup s{};
+  s.symbol = symbol;
+  s.current_price = price;
+  s.expiration = std::string(expiration);
+  s.dte = dte;
+  s.strike = strike;
+  s.premium = quote.premium;
+  s.bid = quote.bid;
+  s.ask = quote.ask;
+  s.implied_vol = implied_vol;
+  s.contracts = contracts;
+  const double premium = quote.premium;
+  s.total_cost = round_to(premium * 100 * contracts, 2);
+  s.breakeven = round_to(strike + premium, 2);
+  s.intrinsic_value = round_to(std::max(price - strike, 0.0) * 100 * contracts, 2);
+  s.time_value = round_to(s.total_cost - s.intrinsic_value, 2);
+  s.cost_pct = round_to(premium / price * 100, 1);
+
+  for (int gain : TARGET_GAINS) {
+    const double factor = 1 + gain / 100.0;
+    const double target = round_to(price * factor, 2);
+    const double raw = (target - strike - premium) * 100 * contracts;
+    s.target_profits.push_back({gain, target, round_to(std::max(raw, -s.total_cost), 2)});
+  }
+  for (int gain : kBreakevenGains) {
+    const double factor = 1 + gain / 100.0;
+    const double target = round_to(s.breakeven * factor, 2);
+    const double profit = round_to((target - strike - premium) * 100 * contracts, 2);
+    s.profitable_scenarios.push_back({gain, target, profit});
+  }
+  return s;
+}
+
+}  // namespace
+
+LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike,
+                            std::string_view expiration, int contracts, Date today) {
+  const std::string symbol = normalize_symbol(raw_symbol);
+
+  const auto expiry = parse_date(expiration);
+  if (!expiry) return failure(symbol, "Expiry must use YYYY-MM-DD format.");
+  const int dte = days_between(today, *expiry);
+  if (dte <= 0) return failure(symbol, "Expiry must be a future date.");
+
+  TickerAndPrice quote;
+  if (auto failed = guarded([&] { quote = _ticker_and_price(symbol); })) {
+    if (failed->not_found) return failure(symbol, TICKER_NOT_FOUND);
+    warn("Quote unavailable for %s: %s", symbol, failed->message);
+    return failure(symbol, DATA_UNAVAILABLE);
+  }
+  const double price = quote.price;
+  // A price of 0 (or below) leaves no cost percentage and no meaningful targets.
+  if (!(price > 0.0)) {
+    warn("Quote unavailable for %s: %s", symbol, "the market data gives no price above zero");
+    return failure(symbol, DATA_UNAVAILABLE);
+  }
+
+  std::vector<std::string> listed;
+  if (auto failed = guarded([&] { listed = quote.feed->fetch_expirations(); })) {
+    warn("Expirations unavailable for %s: %s", symbol, failed->message);
+    return failure(symbol, DATA_UNAVAILABLE, price);
+  }
+  if (std::find(listed.begin(), listed.end(), expiration) == listed.end()) {
+    return failure(symbol,
+                   "That expiry isn't listed for $" + symbol + ". Use /leap " + symbol +
+                       " to view LEAP expirations.",
+                   price);
+  }
+
+  std::vector<ChainRow> rows;
+  if (auto failed = guarded([&] { rows = quote.feed->fetch_calls(expiration); })) {
+    warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
+    return failure(symbol, DATA_UNAVAILABLE, price);
+  }
+  if (rows.empty()) return failure(symbol, DATA_UNAVAILABLE, price);
+
+  const auto match = std::find_if(rows.begin(), rows.end(), [strike](const ChainRow& row) {
+    const auto listed_strike = present(row.strike);
+    return listed_strike && std::abs(*listed_strike - strike) < kStrikeTolerance;
+  });
+  if (match == rows.end()) {
+    return failure(symbol,
+                   "That contract isn't listed. Nearest available strikes at " +
+                       std::string(expiration) + ": " +
+                       shown_strikes(_nearest_strikes(rows, strike)) + ".",
+                   price);
+  }
+
+  const Premium premium = _premium(*match);
+  if (!(premium.premium > 0)) return failure(symbol, DATA_UNAVAILABLE, price);
+
+  LeapResult result;
+  result.symbol = symbol;
+  result.current_price = price;
+  result.setup = compute_setup(symbol, price, expiration, dte, *present(match->strike), premium,
+                               implied_vol_percent(*match), contracts);
+  return result;
+}
+
+LeapResult evaluate_leap(std::string_view symbol, double strike, std::string_view expiration,
+                         int contracts) {
+  return evaluate_leap_on(symbol, strike, expiration, contracts, today_local());
+}
+
+}  // namespace leap

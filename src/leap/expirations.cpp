@@ -1,0 +1,85 @@
+#include <leap/leap.hpp>
+
+#include <algorithm>
+#include <string>
+
+#include "leap/entry_points.hpp"
+#include "leap/guarded.hpp"
+#include "leap/log.hpp"
+#include "leap/messages.hpp"
+#include "leap/quotes.hpp"
+#include "leap/unicode.hpp"
+
+namespace leap {
+
+ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date today) {
+  const std::string symbol = normalize_symbol(raw_symbol);
+
+  double price = 0.0;
+  std::vector<std::pair<std::string, int>> kept;
+  const auto failed = guarded([&] {
+    auto quote = _ticker_and_price(symbol);
+    price = quote.price;
+    for (auto& expiration : quote.feed->fetch_expirations()) {
+      const int dte = _dte(expiration, today);
+      if (dte > 0) kept.emplace_back(std::move(expiration), dte);
+    }
+  });
+  if (failed) {
+    if (!failed->not_found) {
+      warn("LEAP expiration lookup unavailable for %s: %s", symbol, failed->message);
+    }
+    return {0.0, {}, std::string(failed->not_found ? TICKER_NOT_FOUND : DATA_UNAVAILABLE)};
+  }
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  const auto first_leap = std::find_if(kept.begin(), kept.end(),
+                                       [](const auto& pair) { return pair.second >= MIN_LEAP_DTE; });
+  if (first_leap == kept.end()) return {price, {}, no_leap_message(symbol, kept)};
+
+  std::vector<std::pair<std::string, int>> offered;
+  std::vector<std::pair<std::string, int>> leaps;
+  for (const auto& pair : kept) (pair.second >= MIN_LEAP_DTE ? leaps : offered).push_back(pair);
+  if (offered.size() > static_cast<std::size_t>(ADDITIONAL_NEARER_EXPIRATIONS)) {
+    offered.erase(offered.begin(), offered.end() - ADDITIONAL_NEARER_EXPIRATIONS);
+  }
+  offered.insert(offered.end(), leaps.begin(), leaps.end());
+  return {price, std::move(offered), ""};
+}
+
+ExpirationsAnswer get_leap_expirations(std::string_view symbol) {
+  return get_leap_expirations_on(symbol, today_local());
+}
+
+CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view expiration) {
+  const std::string symbol = normalize_symbol(raw_symbol);
+
+  std::vector<ChainRow> rows;
+  if (auto failed = guarded([&] {
+        rows = market_data_client()->open_feed(symbol)->fetch_calls(expiration);
+      })) {
+    warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
+    return {{}, std::string(DATA_UNAVAILABLE)};
+  }
+  if (rows.empty()) return {{}, "No calls are currently listed at that expiration."};
+
+  // Rows without a strike cannot be offered; the rest go lowest strike first, ties as listed.
+  std::erase_if(rows, [](const ChainRow& row) { return !present(row.strike); });
+  std::stable_sort(rows.begin(), rows.end(), [](const ChainRow& a, const ChainRow& b) {
+    return *a.strike < *b.strike;
+  });
+
+  std::vector<CallChoice> choices;
+  for (const auto& row : rows) {
+    const Premium quote = _premium(row);
+    if (!(quote.premium > 0)) continue;
+    choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row)});
+  }
+  if (choices.empty()) {
+    return {{}, "No calls with usable pricing are available at that expiration."};
+  }
+  return {std::move(choices), ""};
+}
+
+}  // namespace leap

@@ -1,0 +1,35 @@
+#ifndef LEAP_SRC_GUARDED_HPP
+#define LEAP_SRC_GUARDED_HPP
+
+#include <leap/market_data.hpp>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace leap {
+
+// How a guarded span of market-data work ended when it failed.
+struct SpanFailure {
+  bool not_found = false;  // a NotFoundError; anything else is a feed failure
+  std::string message;
+};
+
+// Runs `work`, turning any failure into a value so that no market-data fault reaches a caller.
+template <typename Work>
+std::optional<SpanFailure> guarded(Work&& work) {
+  try {
+    work();
+    return std::nullopt;
+  } catch (const NotFoundError& e) {
+    return SpanFailure{true, e.what()};
+  } catch (const std::exception& e) {
+    return SpanFailure{false, e.what()};
+  } catch (...) {
+    return SpanFailure{false, "unknown failure"};
+  }
+}
+
+}  // namespace leap
+
+#endif  // LEAP_SRC_GUARDED_HPP

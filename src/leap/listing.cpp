@@ -1,0 +1,90 @@
+#include <leap/leap.hpp>
+
+#include <cmath>
+#include <string>
+
+#include "leap/entry_points.hpp"
+#include "leap/guarded.hpp"
+#include "leap/log.hpp"
+#include "leap/messages.hpp"
+#include "leap/quotes.hpp"
+#include "leap/unicode.hpp"
+
+namespace leap {
+namespace {
+
+// The row whose strike is closest to the price; the first listed of equally close rows.
+const ChainRow* reference_row(const std::vector<ChainRow>& rows, double price) {
+  const ChainRow* best = nullptr;
+  double best_distance = 0.0;
+  for (const auto& row : rows) {
+    const auto strike = present(row.strike);
+    if (!strike) continue;
+    const double distance = std::abs(*strike - price);
+    if (!best || distance < best_distance) {
+      best = &row;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
+  const std::string symbol = normalize_symbol(raw_symbol);
+  LeapResult result;
+  result.symbol = symbol;
+
+  TickerAndPrice quote;
+  std::vector<std::pair<std::string, int>> kept;
+  if (auto failed = guarded([&] {
+        quote = _ticker_and_price(symbol);
+        for (auto& expiration : quote.feed->fetch_expirations()) {
+          const int dte = _dte(expiration, today);
+          if (dte > 0) kept.emplace_back(std::move(expiration), dte);
+        }
+      })) {
+    if (!failed->not_found) {
+      warn("LEAP expiration lookup unavailable for %s: %s", symbol, failed->message);
+    }
+    result.error = failed->not_found ? TICKER_NOT_FOUND : DATA_UNAVAILABLE;
+    return result;
+  }
+  result.current_price = quote.price;
+
+  std::vector<std::pair<std::string, int>> leaps;
+  for (const auto& pair : kept) {
+    if (pair.second >= MIN_LEAP_DTE) leaps.push_back(pair);
+  }
+  if (leaps.empty()) {
+    result.error = no_leap_message(symbol, kept);
+    return result;
+  }
+
+  std::vector<LeapReference> references;
+  for (const auto& [expiration, dte] : leaps) {
+    const auto failed = guarded([&] {
+      const auto rows = quote.feed->fetch_calls(expiration);
+      const ChainRow* row = reference_row(rows, quote.price);
+      if (!row) return;
+      const Premium premium = _premium(*row);
+      if (!(premium.premium > 0)) return;
+      references.push_back({expiration, dte, *present(row->strike), premium.premium, premium.bid,
+                            premium.ask, implied_vol_percent(*row)});
+    });
+    if (failed) warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
+  }
+  if (references.empty()) {
+    result.error = DATA_UNAVAILABLE;
+    return result;
+  }
+  result.references = std::move(references);
+  return result;
+}
+
+LeapResult list_leap_expirations(std::string_view symbol) {
+  return list_leap_expirations_on(symbol, today_local());
+}
+
+}  // namespace leap

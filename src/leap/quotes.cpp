@@ -1,0 +1,87 @@
+#include "leap/quotes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "leap/numbers.hpp"
+#include "leap/unicode.hpp"
+
+namespace leap {
+
+std::optional<double> present(const std::optional<double>& value) {
+  if (value && std::isnan(*value)) return std::nullopt;
+  return value;
+}
+
+double value_or_zero(const std::optional<double>& value) { return present(value).value_or(0.0); }
+
+double implied_vol_percent(const ChainRow& row) {
+  return round_to(value_or_zero(row.implied_volatility) * 100, 1);
+}
+
+Premium _premium(const ChainRow& row) {
+  const double bid = value_or_zero(row.bid);
+  const double ask = value_or_zero(row.ask);
+  const double last = value_or_zero(row.last_price);
+  double premium = 0.0;
+  if (bid > 0 && ask > 0) {
+    premium = round_to((bid + ask) / 2, 2);
+  } else if (bid != 0) {
+    premium = round_to(bid, 2);
+  } else if (ask != 0) {
+    premium = round_to(ask, 2);
+  } else if (last != 0) {
+    premium = round_to(last, 2);
+  }
+  return {premium, bid, ask};
+}
+
+int _dte(std::string_view expiration, std::optional<Date> today) {
+  const auto date = parse_date(expiration);
+  if (!date) {
+    throw NotFoundError("'" + std::string(expiration) + "' is not a date in the form YYYY-MM-DD");
+  }
+  return days_between(today.value_or(today_local()), *date);
+}
+
+TickerAndPrice _ticker_and_price(std::string_view symbol) {
+  const std::string normalized = normalize_symbol(symbol);
+  TickerAndPrice result{market_data_client()->open_feed(normalized), 0.0};
+
+  double price = 0.0;
+  try {
+    price = value_or_zero(result.feed->fetch_last_price());
+  } catch (const std::exception&) {
+    price = 0.0;  // the daily closes stand in; not worth a warning
+  }
+  if (price == 0.0) {
+    const auto bars = result.feed->fetch_daily_closes("5d");
+    if (bars.empty()) throw NotFoundError("Ticker '" + normalized + "' not found.");
+    const auto close = present(bars.back().close);
+    if (!close) throw NotFoundError("No closing price for '" + normalized + "'.");
+    price = *close;
+  }
+  result.price = round_to(price, 2);
+  return result;
+}
+
+std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double requested,
+                                     int limit) {
+  std::vector<double> strikes;
+  for (const auto& row : calls) {
+    const auto strike = present(row.strike);
+    if (strike && std::find(strikes.begin(), strikes.end(), *strike) == strikes.end()) {
+      strikes.push_back(*strike);
+    }
+  }
+  std::sort(strikes.begin(), strikes.end(), [requested](double a, double b) {
+    const double da = std::abs(a - requested);
+    const double db = std::abs(b - requested);
+    return da != db ? da < db : a < b;
+  });
+  if (limit >= 0 && strikes.size() > static_cast<std::size_t>(limit)) strikes.resize(limit);
+  return strikes;
+}
+
+}  // namespace leap
