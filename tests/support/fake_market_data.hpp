@@ -1,0 +1,75 @@
+#ifndef LEAP_TESTS_FAKE_MARKET_DATA_HPP
+#define LEAP_TESTS_FAKE_MARKET_DATA_HPP
+
+#include <leap/market_data.hpp>
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace leap::testing {
+
+// A scripted failure of one request.
+struct Failure {
+  enum class Kind { not_found, feed, other } kind = Kind::feed;
+  std::string message = "scripted failure";
+};
+
+// What the fake market data knows of one symbol, and which requests fail.
+struct FakeSymbol {
+  std::optional<double> last_price;
+  std::vector<DailyBar> closes;
+  std::vector<std::string> expirations;
+  std::map<std::string, std::vector<ChainRow>> chains;  // by expiration text
+
+  std::optional<Failure> last_price_failure;
+  std::optional<Failure> closes_failure;
+  std::optional<Failure> expirations_failure;
+  std::map<std::string, Failure> chain_failures;  // by expiration text
+};
+
+// An in-memory MarketDataClient. A symbol it does not know has no price and no bars.
+// Thread-safe; with hold() every request waits until the test lets it through.
+class FakeMarketData final : public MarketDataClient {
+ public:
+  void set_symbol(const std::string& symbol, FakeSymbol data);
+
+  std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override;
+
+  int feeds_opened() const;
+  int requests() const;
+  // Every request in order, as "SYMBOL last_price", "SYMBOL closes 5d", "SYMBOL expirations",
+  // "SYMBOL calls 2027-01-15".
+  std::vector<std::string> request_log() const;
+  std::vector<std::string> opened_symbols() const;
+
+  // Holding: requests block until released, one permit per request.
+  void hold();
+  void release(int count = 1);
+  void release_all();  // also stops holding
+  int waiting() const;  // requests blocked right now
+
+ private:
+  friend class FakeFeed;
+  FakeSymbol begin_request(const std::string& symbol, const std::string& entry);
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, FakeSymbol> symbols_;
+  std::vector<std::string> log_;
+  std::vector<std::string> opened_;
+  bool holding_ = false;
+  int permits_ = 0;
+  int waiting_ = 0;
+};
+
+// Throws the exception that a scripted failure stands for.
+[[noreturn]] void raise(const Failure& failure);
+
+}  // namespace leap::testing
+
+#endif  // LEAP_TESTS_FAKE_MARKET_DATA_HPP
