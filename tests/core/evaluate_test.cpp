@@ -102,7 +102,9 @@ TEST_F(EvaluateTest, StrikeMatchesWithinATenThousandthAndTakesTheListedStrike) {
   for (const auto& [requested, matches] : cases) {
     const LeapResult result = evaluate("ABC", requested);
     ASSERT_EQ(result.setup.has_value(), matches) << requested;
-    if (matches) EXPECT_EQ(result.setup->strike, 152.5);
+    if (matches) {
+      EXPECT_EQ(result.setup->strike, 152.5);
+    }
   }
 }
 
