@@ -2,13 +2,12 @@
 #define LEAP_LEAP_HPP
 
 #include <array>
+#include <leap/market_data.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <leap/market_data.hpp>
 
 namespace leap {
 
@@ -40,19 +39,19 @@ struct LeapSetup {
   std::string symbol;
   double current_price = 0.0;
   std::string expiration;
-  int dte = 0;              // days from today's local date to expiry
-  double strike = 0.0;      // the listed strike, unrounded
-  double premium = 0.0;     // usable premium per share, rounded to cents
-  double bid = 0.0;         // unrounded, 0 when absent
-  double ask = 0.0;         // unrounded, 0 when absent
-  double implied_vol = 0.0; // percent, one decimal
+  int dte = 0;               // days from today's local date to expiry
+  double strike = 0.0;       // the listed strike, unrounded
+  double premium = 0.0;      // usable premium per share, rounded to cents
+  double bid = 0.0;          // unrounded, 0 when absent
+  double ask = 0.0;          // unrounded, 0 when absent
+  double implied_vol = 0.0;  // percent, one decimal
   int contracts = 0;
   double total_cost = 0.0;
-  double breakeven = 0.0;       // per share at expiry
-  double intrinsic_value = 0.0; // whole position if exercised now
-  double time_value = 0.0;      // total_cost - intrinsic_value; may be negative
-  double cost_pct = 0.0;        // premium as percent of the stock price, one decimal
-  std::vector<PriceTarget> target_profits;        // one per TARGET_GAINS entry
+  double breakeven = 0.0;                   // per share at expiry
+  double intrinsic_value = 0.0;             // whole position if exercised now
+  double time_value = 0.0;                  // total_cost - intrinsic_value; may be negative
+  double cost_pct = 0.0;                    // premium as percent of the stock price, one decimal
+  std::vector<PriceTarget> target_profits;  // one per TARGET_GAINS entry
   std::vector<PriceTarget> profitable_scenarios;  // 10, 25 and 50 % above breakeven
 };
 

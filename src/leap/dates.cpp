@@ -6,7 +6,9 @@
 namespace leap {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads one or two digits at `pos`; with `allow_space`, also a space followed by one digit.
 std::optional<unsigned> read_short_number(std::string_view text, std::size_t& pos,

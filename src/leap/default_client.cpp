@@ -24,6 +24,8 @@ class UnsetClient final : public MarketDataClient {
 
 }  // namespace
 
-std::shared_ptr<MarketDataClient> make_default_client() { return std::make_shared<UnsetClient>(); }
+std::shared_ptr<MarketDataClient> make_default_client() {
+  return std::make_shared<UnsetClient>();
+}
 
 }  // namespace leap

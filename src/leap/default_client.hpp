@@ -2,7 +2,6 @@
 #define LEAP_SRC_DEFAULT_CLIENT_HPP
 
 #include <leap/market_data.hpp>
-
 #include <memory>
 
 namespace leap {

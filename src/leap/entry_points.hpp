@@ -2,7 +2,6 @@
 #define LEAP_SRC_ENTRY_POINTS_HPP
 
 #include <leap/leap.hpp>
-
 #include <string_view>
 
 #include "leap/dates.hpp"

@@ -1,7 +1,6 @@
-#include <leap/leap.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <leap/leap.hpp>
 #include <string>
 
 #include "leap/entry_points.hpp"
@@ -74,8 +73,8 @@ LeapSetup compute_setup(const std::string& symbol, double price, std::string_vie
 
 }  // namespace
 
-LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike,
-                            std::string_view expiration, int contracts, Date today) {
+LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::string_view expiration,
+                            int contracts, Date today) {
   const std::string symbol = normalize_symbol(raw_symbol);
 
   const auto expiry = parse_date(expiration);

@@ -1,6 +1,5 @@
-#include <leap/leap.hpp>
-
 #include <algorithm>
+#include <leap/leap.hpp>
 #include <string>
 
 #include "leap/entry_points.hpp"
@@ -34,8 +33,8 @@ ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date toda
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  const auto first_leap = std::find_if(kept.begin(), kept.end(),
-                                       [](const auto& pair) { return pair.second >= MIN_LEAP_DTE; });
+  const auto first_leap = std::find_if(
+      kept.begin(), kept.end(), [](const auto& pair) { return pair.second >= MIN_LEAP_DTE; });
   if (first_leap == kept.end()) return {price, {}, no_leap_message(symbol, kept)};
 
   std::vector<std::pair<std::string, int>> offered;
@@ -56,9 +55,8 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
   const std::string symbol = normalize_symbol(raw_symbol);
 
   std::vector<ChainRow> rows;
-  if (auto failed = guarded([&] {
-        rows = market_data_client()->open_feed(symbol)->fetch_calls(expiration);
-      })) {
+  if (auto failed = guarded(
+          [&] { rows = market_data_client()->open_feed(symbol)->fetch_calls(expiration); })) {
     warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
     return {{}, std::string(DATA_UNAVAILABLE)};
   }
@@ -66,9 +64,8 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
 
   // Rows without a strike cannot be offered; the rest go lowest strike first, ties as listed.
   std::erase_if(rows, [](const ChainRow& row) { return !present(row.strike); });
-  std::stable_sort(rows.begin(), rows.end(), [](const ChainRow& a, const ChainRow& b) {
-    return *a.strike < *b.strike;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const ChainRow& a, const ChainRow& b) { return *a.strike < *b.strike; });
 
   std::vector<CallChoice> choices;
   for (const auto& row : rows) {

@@ -1,9 +1,8 @@
 #ifndef LEAP_SRC_GUARDED_HPP
 #define LEAP_SRC_GUARDED_HPP
 
-#include <leap/market_data.hpp>
-
 #include <exception>
+#include <leap/market_data.hpp>
 #include <optional>
 #include <string>
 

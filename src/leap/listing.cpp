@@ -1,6 +1,5 @@
-#include <leap/leap.hpp>
-
 #include <cmath>
+#include <leap/leap.hpp>
 #include <string>
 
 #include "leap/entry_points.hpp"

@@ -1,5 +1,4 @@
 #include <leap/market_data.hpp>
-
 #include <mutex>
 
 #include "leap/default_client.hpp"

@@ -9,8 +9,9 @@ std::string no_leap_message(const std::string& symbol,
   for (const auto& pair : kept) {
     if (pair.second > longest->second) longest = &pair;
   }
-  return "No LEAP-length options currently listed for $" + symbol + ". Longest available: " +
-         longest->first + " (" + std::to_string(longest->second) + " DTE).";
+  return "No LEAP-length options currently listed for $" + symbol +
+         ". Longest available: " + longest->first + " (" + std::to_string(longest->second) +
+         " DTE).";
 }
 
 }  // namespace leap

@@ -13,8 +13,8 @@ constexpr int kBufferSize = 400;
 std::string to_fixed_text(double value, int decimals) {
   char buffer[kBufferSize];
   // std::to_chars is exact: it rounds the binary value's full decimal expansion, ties to even.
-  auto [end, ec] = std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::fixed,
-                                 decimals);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) return std::to_string(value);
   return std::string(buffer, end);
 }
@@ -35,8 +35,8 @@ std::string group_thousands(const std::string& digits) {
 double round_to(double value, int decimals) {
   if (!std::isfinite(value)) return value;
   char buffer[kBufferSize];
-  auto [end, ec] = std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::fixed,
-                                 decimals);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + kBufferSize, value, std::chars_format::fixed, decimals);
   if (ec != std::errc{}) return value;
   double rounded = 0.0;
   std::from_chars(buffer, end, rounded);

@@ -14,7 +14,9 @@ std::optional<double> present(const std::optional<double>& value) {
   return value;
 }
 
-double value_or_zero(const std::optional<double>& value) { return present(value).value_or(0.0); }
+double value_or_zero(const std::optional<double>& value) {
+  return present(value).value_or(0.0);
+}
 
 double implied_vol_percent(const ChainRow& row) {
   return round_to(value_or_zero(row.implied_volatility) * 100, 1);

@@ -2,7 +2,6 @@
 #define LEAP_SRC_QUOTES_HPP
 
 #include <leap/market_data.hpp>
-
 #include <memory>
 #include <optional>
 #include <string_view>

@@ -30,7 +30,9 @@ std::string reference_line(const LeapReference& r) {
          format_fixed(r.implied_vol, 1) + "%";
 }
 
-std::string close_piece(const std::string& piece) { return piece + "\n\n" + kFooter; }
+std::string close_piece(const std::string& piece) {
+  return piece + "\n\n" + kFooter;
+}
 
 // Pieces of a listing too long for one message: a short header, the lines, the footer.
 std::vector<std::string> split_references(const LeapResult& result) {

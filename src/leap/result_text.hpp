@@ -1,9 +1,8 @@
 #ifndef LEAP_SRC_RESULT_TEXT_HPP
 #define LEAP_SRC_RESULT_TEXT_HPP
 
-#include <leap/leap.hpp>
-
 #include <cstddef>
+#include <leap/leap.hpp>
 #include <string>
 
 namespace leap {

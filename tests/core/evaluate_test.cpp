@@ -59,7 +59,8 @@ TEST_F(EvaluateTest, WorkedExample) {
   EXPECT_EQ(s.breakeven, 11.2);
   expect_targets(s.target_profits,
                  {{10, 11.0, -20.0}, {20, 12.0, 80.0}, {30, 13.0, 180.0}, {50, 15.0, 380.0}});
-  expect_targets(s.profitable_scenarios, {{10, 12.32, 112.0}, {25, 14.0, 280.0}, {50, 16.8, 560.0}});
+  expect_targets(s.profitable_scenarios,
+                 {{10, 12.32, 112.0}, {25, 14.0, 280.0}, {50, 16.8, 560.0}});
   EXPECT_EQ(market->feeds_opened(), 1);
   EXPECT_EQ(market->request_log(),
             (std::vector<std::string>{"ABC last_price", "ABC expirations", "ABC calls " + expiry}));
@@ -115,7 +116,8 @@ TEST_F(EvaluateTest, FirstOfTwoMatchingRowsIsUsed) {
 
 TEST_F(EvaluateTest, NoMatchNamesTheNearestStrikes) {
   std::vector<ChainRow> chain;
-  for (double strike : {140.0, 145.0, 150.0, 155.0, 160.0, 165.0}) chain.push_back(row(strike, 1, 1));
+  for (double strike : {140.0, 145.0, 150.0, 155.0, 160.0, 165.0})
+    chain.push_back(row(strike, 1, 1));
   chain.push_back(row(152.5, 1, 1));
   list("ABC", 150.00, chain);
   EXPECT_EQ(evaluate("ABC", 152.2).error,
@@ -160,9 +162,8 @@ struct ErrorCase {
 
 TEST_F(EvaluateTest, EveryDataProblemIsAnsweredAsAValue) {
   const std::string other = in_days(500);
-  const FakeSymbol good{.last_price = 10.0,
-                        .expirations = {expiry, other},
-                        .chains = {{expiry, {row(10, 1, 1)}}}};
+  const FakeSymbol good{
+      .last_price = 10.0, .expirations = {expiry, other}, .chains = {{expiry, {row(10, 1, 1)}}}};
   auto with = [&](auto change) {
     FakeSymbol data = good;
     change(data);
@@ -171,38 +172,40 @@ TEST_F(EvaluateTest, EveryDataProblemIsAnsweredAsAValue) {
   const std::string unavailable(DATA_UNAVAILABLE);
   const ErrorCase cases[] = {
       {"no such ticker", {}, std::string(TICKER_NOT_FOUND), 0.0, ""},
-      {"quote fails",
-       with([](FakeSymbol& d) {
+      {"quote fails", with([](FakeSymbol& d) {
          d.last_price.reset();
          d.closes_failure = Failure{Failure::Kind::feed, "timed out"};
        }),
        unavailable, 0.0, "warning: Quote unavailable for ABC: timed out"},
-      {"expirations not found",
-       with([](FakeSymbol& d) { d.expirations_failure = Failure{Failure::Kind::not_found, "gone"}; }),
+      {"expirations not found", with([](FakeSymbol& d) {
+         d.expirations_failure = Failure{Failure::Kind::not_found, "gone"};
+       }),
        unavailable, 10.0, "warning: Expirations unavailable for ABC: gone"},
-      {"expirations fail otherwise",
-       with([](FakeSymbol& d) { d.expirations_failure = Failure{Failure::Kind::other, "bug"}; }),
+      {"expirations fail otherwise", with([](FakeSymbol& d) {
+         d.expirations_failure = Failure{Failure::Kind::other, "bug"};
+       }),
        unavailable, 10.0, "warning: Expirations unavailable for ABC: bug"},
       {"not listed", with([&](FakeSymbol& d) { d.expirations = {other}; }),
        "That expiry isn't listed for $ABC. Use /leap ABC to view LEAP expirations.", 10.0, ""},
-      {"chain fails",
-       with([&](FakeSymbol& d) { d.chain_failures[expiry] = Failure{Failure::Kind::feed, "500"}; }),
+      {"chain fails", with([&](FakeSymbol& d) {
+         d.chain_failures[expiry] = Failure{Failure::Kind::feed, "500"};
+       }),
        unavailable, 10.0, "warning: Call chain unavailable for ABC " + expiry + ": 500"},
-      {"chain not found",
-       with([&](FakeSymbol& d) {
+      {"chain not found", with([&](FakeSymbol& d) {
          d.chain_failures[expiry] = Failure{Failure::Kind::not_found, "none"};
        }),
        unavailable, 10.0, "warning: Call chain unavailable for ABC " + expiry + ": none"},
       {"empty chain", with([&](FakeSymbol& d) { d.chains.clear(); }), unavailable, 10.0, ""},
-      {"no usable premium",
-       with([&](FakeSymbol& d) { d.chains[expiry] = {row(10, 0, 0, 0), row(11, 1, 1)}; }),
+      {"no usable premium", with([&](FakeSymbol& d) {
+         d.chains[expiry] = {row(10, 0, 0, 0), row(11, 1, 1)};
+       }),
        unavailable, 10.0, ""},
-      {"quote of zero",
-       with([](FakeSymbol& d) {
+      {"quote of zero", with([](FakeSymbol& d) {
          d.last_price = 0.0;
          d.closes = {{0.0}};
        }),
-       unavailable, 0.0, "warning: Quote unavailable for ABC: the market data gives no price above zero"},
+       unavailable, 0.0,
+       "warning: Quote unavailable for ABC: the market data gives no price above zero"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,9 +241,9 @@ TEST_F(EvaluateTest, AnExpiryWithoutLeadingZerosIsNotListed) {
 
 TEST_F(EvaluateTest, PublicEntryPointUsesTodaysLocalDate) {
   const std::string tomorrow = format_iso_date(add_days(today_local(), 1));
-  market->set_symbol("ABC", {.last_price = 10.0,
-                             .expirations = {tomorrow},
-                             .chains = {{tomorrow, {row(10, 1, 1)}}}});
+  market->set_symbol(
+      "ABC",
+      {.last_price = 10.0, .expirations = {tomorrow}, .chains = {{tomorrow, {row(10, 1, 1)}}}});
   const LeapResult result = evaluate_leap("abc", 10, tomorrow);
   ASSERT_TRUE(result.setup) << result.error;
   EXPECT_EQ(result.setup->dte, 1);

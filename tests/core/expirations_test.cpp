@@ -49,15 +49,16 @@ TEST_F(ExpirationsTest, OffersTheLeapsAndUpToFiveNearerOnes) {
 TEST_F(ExpirationsTest, NoLeapMessagesCarryThePrice) {
   list_offsets({30, 200, 100, 200});
   auto answer = get_leap_expirations_on("abc", today);
-  EXPECT_EQ(answer.message, "No LEAP-length options currently listed for $ABC. Longest available: " +
-                                in_days(200) + " (200 DTE).");
+  EXPECT_EQ(answer.message,
+            "No LEAP-length options currently listed for $ABC. Longest available: " + in_days(200) +
+                " (200 DTE).");
   EXPECT_EQ(answer.price, 152.3);
   EXPECT_TRUE(answer.expirations.empty());
 
   list_offsets({269});
   EXPECT_EQ(get_leap_expirations_on("abc", today).message,
-            "No LEAP-length options currently listed for $ABC. Longest available: " +
-                in_days(269) + " (269 DTE).");
+            "No LEAP-length options currently listed for $ABC. Longest available: " + in_days(269) +
+                " (269 DTE).");
 
   for (const auto& offsets : {std::vector<int>{0, -3}, std::vector<int>{}}) {
     list_offsets(offsets);
@@ -104,8 +105,8 @@ TEST_F(ExpirationsTest, FailuresAnswerWithoutPrice) {
     EXPECT_TRUE(answer.expirations.empty());
     const auto lines = capture.lines();
     if (c.warned) {
-      EXPECT_EQ(lines,
-                std::vector<std::string>{"warning: LEAP expiration lookup unavailable for ABC: HTTP 500"});
+      EXPECT_EQ(lines, std::vector<std::string>{
+                           "warning: LEAP expiration lookup unavailable for ABC: HTTP 500"});
     } else {
       EXPECT_TRUE(lines.empty());
     }
@@ -124,10 +125,10 @@ class CallChoicesTest : public CoreTest {};
 
 TEST_F(CallChoicesTest, UsableCallsByStrike) {
   const std::string expiry = in_days(300);
-  market->set_symbol("ABC", {.chains = {{expiry,
-                                         {row(50, 1.0, 1.2, {}, 0.2834), row(30, 0, 0.40),
-                                          row(45, 0, 0, 0), row(40, 2.0, 2.2, {}, {}),
-                                          row(35, 0.004, 0.004)}}}});
+  market->set_symbol(
+      "ABC", {.chains = {{expiry,
+                          {row(50, 1.0, 1.2, {}, 0.2834), row(30, 0, 0.40), row(45, 0, 0, 0),
+                           row(40, 2.0, 2.2, {}, {}), row(35, 0.004, 0.004)}}}});
   const auto answer = get_call_choices(" abc", expiry);
   EXPECT_EQ(answer.message, "");
   ASSERT_EQ(answer.choices.size(), 3u);

@@ -19,13 +19,13 @@ TEST_F(ListingTest, ReferenceIsTheStrikeNearestTheQuote) {
   const std::string a = in_days(400);
   const std::string b = in_days(300);
   const std::string c = in_days(500);
-  market->set_symbol(
-      "ABC", {.last_price = 152.30,
-              .expirations = {in_days(100), a, b, c},
-              .chains = {{a, {row(145, 9, 9.2), row(150, 6, 6.4, {}, 0.4532), row(155, 4, 4.2),
-                              row(160, 2, 2.2)}},
-                         {b, {row(150, 5, 5.2)}},
-                         {c, {row(155, 3, 3.2)}}}});
+  market->set_symbol("ABC", {.last_price = 152.30,
+                             .expirations = {in_days(100), a, b, c},
+                             .chains = {{a,
+                                         {row(145, 9, 9.2), row(150, 6, 6.4, {}, 0.4532),
+                                          row(155, 4, 4.2), row(160, 2, 2.2)}},
+                                        {b, {row(150, 5, 5.2)}},
+                                        {c, {row(155, 3, 3.2)}}}});
   const LeapResult result = list_leap_expirations_on(" abc ", today);
   ASSERT_TRUE(result.references) << result.error;
   EXPECT_EQ(result.symbol, "ABC");
@@ -60,12 +60,12 @@ TEST_F(ListingTest, ExpirationsWithoutAUsableReferenceAreLeftOut) {
   const std::string failing = in_days(400);
   const std::string empty = in_days(500);
   const std::string unpriced = in_days(600);
-  market->set_symbol("ABC",
-                     {.last_price = 100.0,
-                      .expirations = {failing, ok, empty, unpriced},
-                      .chains = {{ok, {row(100, 5, 5.2)}},
-                                 {unpriced, {row(100, 0, 0, 0), row(105, 3, 3.2)}}},
-                      .chain_failures = {{failing, Failure{Failure::Kind::feed, "HTTP 502"}}}});
+  market->set_symbol(
+      "ABC",
+      {.last_price = 100.0,
+       .expirations = {failing, ok, empty, unpriced},
+       .chains = {{ok, {row(100, 5, 5.2)}}, {unpriced, {row(100, 0, 0, 0), row(105, 3, 3.2)}}},
+       .chain_failures = {{failing, Failure{Failure::Kind::feed, "HTTP 502"}}}});
   const LeapResult result = list_leap_expirations_on("abc", today);
   ASSERT_TRUE(result.references);
   EXPECT_EQ(listed_expirations(result), std::vector<std::string>{ok});
@@ -84,8 +84,11 @@ TEST_F(ListingTest, ErrorsCarryThePriceOnlyAfterTheExpirationList) {
   };
   const Case cases[] = {
       {"unknown", {}, std::string(TICKER_NOT_FOUND), 0.0, {}},
-      {"bad date", {.last_price = 9.0, .expirations = {"2027-02-30"}}, std::string(TICKER_NOT_FOUND),
-       0.0, {}},
+      {"bad date",
+       {.last_price = 9.0, .expirations = {"2027-02-30"}},
+       std::string(TICKER_NOT_FOUND),
+       0.0,
+       {}},
       {"expiration list fails",
        {.last_price = 9.0, .expirations_failure = Failure{Failure::Kind::feed, "offline"}},
        std::string(DATA_UNAVAILABLE),

@@ -15,12 +15,12 @@ struct RoundCase {
 
 TEST(RoundTo, NearestToTheBinaryValueWithTiesToEven) {
   const RoundCase cases[] = {
-      {1.005, 2, 1.0},        // held just below 1.005
-      {18.125, 2, 18.12},     // an exact tie goes to the even digit
-      {18.135, 2, 18.14},     // held just above
-      {36.5, 0, 36.0},        {109.5, 0, 110.0}, {0.125, 2, 0.12}, {0.375, 2, 0.38},
-      {123.456, 2, 123.46},   {45.25, 1, 45.2},  {28.34, 1, 28.3},  {-2.5, 0, -2.0},
-      {1234567.891, 2, 1234567.89},
+      {1.005, 2, 1.0},     // held just below 1.005
+      {18.125, 2, 18.12},  // an exact tie goes to the even digit
+      {18.135, 2, 18.14},  // held just above
+      {36.5, 0, 36.0},    {109.5, 0, 110.0},    {0.125, 2, 0.12},
+      {0.375, 2, 0.38},   {123.456, 2, 123.46}, {45.25, 1, 45.2},
+      {28.34, 1, 28.3},   {-2.5, 0, -2.0},      {1234567.891, 2, 1234567.89},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(round_to(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;

@@ -26,7 +26,7 @@ TEST(Premium, MidpointOrFirstNonZeroRoundedToCents) {
       {{150, 0, 0, 3.456, {}}, 3.46, 0, 0},
       {{150, {}, {}, {}, {}}, 0, 0, 0},
       {{150, 0.004, 0.004, {}, {}}, 0, 0.004, 0.004},  // rounds to nothing: unusable
-      {{150, kNaN, 2.0, kNaN, {}}, 2.0, 0, 2.0},      // not-a-number reads as absent
+      {{150, kNaN, 2.0, kNaN, {}}, 2.0, 0, 2.0},       // not-a-number reads as absent
   };
   for (const auto& c : cases) {
     const Premium p = _premium(c.row);

@@ -30,7 +30,8 @@ LeapSetup worked_example() {
   s.intrinsic_value = 0;
   s.time_value = 6500;
   s.cost_pct = 23.2;
-  s.target_profits = {{10, 154.28, -5644}, {20, 168.3, -2840}, {30, 182.33, -34}, {50, 210.38, 5576}};
+  s.target_profits = {
+      {10, 154.28, -5644}, {20, 168.3, -2840}, {30, 182.33, -34}, {50, 210.38, 5576}};
   s.profitable_scenarios = {{10, 200.75, 3650}, {25, 228.12, 9124}, {50, 273.75, 18250}};
   return s;
 }
@@ -169,8 +170,8 @@ TEST(FormatReferences, SplitsOnlyPastTheLimit) {
     bool whole;
   };
   const Case cases[] = {
-      {24, {1935}, true},       {25, {1819}, false},       {26, {1884}, false},
-      {27, {1949}, false},      {28, {1949, 259}, false},
+      {24, {1935}, true},  {25, {1819}, false},      {26, {1884}, false},
+      {27, {1949}, false}, {28, {1949, 259}, false},
   };
   const std::string header = "📅 LEAP EXPIRATIONS — $NVDA | Reference only, not a suggested setup.";
   for (const auto& c : cases) {
@@ -194,8 +195,8 @@ TEST(FormatReferences, ExactlyAtTheLimitStaysWhole) {
   LeapResult result = listing(24);
   auto& refs = *result.references;
   refs[0].strike = refs[1].strike = refs[2].strike = 150.125;  // "$150.125": 4 more each
-  refs[3].premium = 1032.5;                                     // "1032.50": 2 more
-  refs[4].implied_vol = 145.3;                                  // 1 more
+  refs[3].premium = 1032.5;                                    // "1032.50": 2 more
+  refs[4].implied_vol = 145.3;                                 // 1 more
   ASSERT_EQ(code_point_length(_format_references(result)), 1950u);
   EXPECT_EQ(format_leap_result(result), std::vector<std::string>{_format_references(result)});
 

@@ -13,7 +13,7 @@ TEST(NormalizeSymbol, UpperCasesFullyThenTrimsUnicodeWhiteSpace) {
       {"\t\u00A0spy\u3000\n", "SPY"},  // no-break and ideographic spaces count as white space
       {"stra\u00DFe", "STRASSE"},      // full case mapping: one letter becomes two
       {"\u00E4bc", "\u00C4BC"},
-      {"a b", "A B"},                  // inner white space stays
+      {"a b", "A B"},  // inner white space stays
       {"", ""},
       {"   ", ""},
   };

@@ -1,9 +1,8 @@
 #ifndef LEAP_TESTS_FAKE_MARKET_DATA_HPP
 #define LEAP_TESTS_FAKE_MARKET_DATA_HPP
 
-#include <leap/market_data.hpp>
-
 #include <condition_variable>
+#include <leap/market_data.hpp>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,7 +49,7 @@ class FakeMarketData final : public MarketDataClient {
   // Holding: requests block until released, one permit per request.
   void hold();
   void release(int count = 1);
-  void release_all();  // also stops holding
+  void release_all();   // also stops holding
   int waiting() const;  // requests blocked right now
 
  private:
