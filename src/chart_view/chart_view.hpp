@@ -1,0 +1,45 @@
+#ifndef LEAP_CHART_VIEW_HPP
+#define LEAP_CHART_VIEW_HPP
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace leap_desktop {
+
+struct PixelSize {
+  int width = 0;
+  int height = 0;
+  bool operator==(const PixelSize&) const = default;
+};
+
+// An 8-bit RGB picture, rows packed without padding.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 3
+};
+
+// Space taken off the label on each axis, and the smallest box a chart is fitted into.
+inline constexpr int CHART_MARGIN = 12;
+inline constexpr int MIN_CHART_BOX = 300;
+
+// The box a chart is fitted into inside a label of the given size.
+PixelSize chart_box(PixelSize label);
+
+// The largest size of `image` that fits `box` with its aspect kept, never larger than the image;
+// the side that does not limit is rounded to the nearest pixel (at least 1).
+PixelSize fitted_size(PixelSize image, PixelSize box);
+
+// Decodes a PNG file held in memory into RGB; throws std::runtime_error when it cannot.
+RgbImage decode_png(std::span<const std::uint8_t> png);
+
+// Resamples with a Lanczos filter on planar RGB, so flat colours keep their exact values.
+RgbImage scale_lanczos(const RgbImage& source, PixelSize target);
+
+// Decode, fit into the label's box and scale: what the chart tab shows for a label size.
+RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label);
+
+}  // namespace leap_desktop
+
+#endif  // LEAP_CHART_VIEW_HPP
