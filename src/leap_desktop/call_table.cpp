@@ -37,7 +37,7 @@ void set_up_call_table(QTreeWidget* table) {
   table->setHeaderLabels(headings);
   for (int i = 0; i < COLUMN_COUNT; ++i) {
     table->headerItem()->setData(i, ROW_ID_ROLE, QString::fromLatin1(COLUMNS[i].id));
-    table->headerItem()->setTextAlignment(i, Qt::AlignCenter);
+    table->headerItem()->setTextAlignment(i, COLUMNS[i].alignment);
     table->header()->resizeSection(i, COLUMNS[i].width);
   }
   table->header()->setSectionsMovable(false);

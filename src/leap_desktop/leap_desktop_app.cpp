@@ -20,6 +20,9 @@ LeapDesktopApp::LeapDesktopApp(QMainWindow& root_window, std::shared_ptr<Dialogs
   _configure_style();
   _set_icon();
   _build_ui();
+  // Fonts that stand in for Segoe UI can need a little more room than the minimum allows;
+  // squeezing the controls below their own minimum would clip them.
+  root->setMinimumSize(root->minimumSize().expandedTo(root->minimumSizeHint()));
 }
 
 LeapDesktopApp::~LeapDesktopApp() {

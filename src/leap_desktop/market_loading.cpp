@@ -131,7 +131,8 @@ void LeapDesktopApp::_expiration_loaded(const QString& /*expiration*/,
     contract_table->selectionModel()->setCurrentIndex(
         contract_table->indexFromItem(nearest),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    contract_table->scrollToItem(nearest);
+    // Centred, so that the strikes on both sides show too.
+    contract_table->scrollToItem(nearest, QAbstractItemView::PositionAtCenter);
     contract_selected();
   }
 }

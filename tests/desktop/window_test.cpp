@@ -53,7 +53,9 @@ class WindowTest : public QObject {
 
     QCOMPARE(window.root.windowTitle(), QStringLiteral("Quillmere LEAP Calculator"));
     QCOMPARE(window.root.size(), QSize(1280, 820));
-    QCOMPARE(window.root.minimumSize(), QSize(980, 680));
+    // 980 x 680, or what the controls need where the fonts are larger.
+    QVERIFY(window.root.minimumWidth() >= 980);
+    QVERIFY(window.root.minimumHeight() >= 680);
 
     QCOMPARE(app.ticker_var.get(), QStringLiteral("NVDA"));
     QCOMPARE(app.price_var.get(), QStringLiteral("Enter a ticker to begin"));
@@ -240,11 +242,20 @@ class WindowTest : public QObject {
   void results_column_takes_the_spare_width() {
     TestWindow window;
     auto controls_column = [&] { return window.app->controls->width() + 9; };
-    window.root.resize(980, 680);
-    QTRY_COMPARE(window.root.width(), 980);
+    window.root.resize(window.root.minimumSize());
+    QTRY_COMPARE(window.root.size(), window.root.minimumSize());
     const int narrow_controls = controls_column();
     const int narrow_results = window.app->results->width();
     QVERIFY(narrow_controls >= 455);
+    // Nothing in the controls is squeezed at the smallest size.
+    QCOMPARE(window.app->contract_table->viewport()->height(), 4 * 25);
+    for (QWidget* widget : {static_cast<QWidget*>(window.app->calculate_button),
+                            static_cast<QWidget*>(window.app->contracts_entry),
+                            static_cast<QWidget*>(window.app->expiration_combo),
+                            static_cast<QWidget*>(window.app->footer)}) {
+      QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
+               qPrintable(widget->objectName()));
+    }
 
     window.root.resize(1600, 900);
     QTRY_COMPARE(window.root.width(), 1600);
