@@ -1,0 +1,65 @@
+#include "leap_desktop/display_text.hpp"
+
+#include <QList>
+
+#include "leap/numbers.hpp"
+
+namespace leap_desktop {
+namespace {
+
+const QString SEPARATOR = QStringLiteral("  \u2022  ");
+const QString ELLIPSIS = QStringLiteral("\u2026");
+
+QString dollars(double value) {
+  return "$" + QString::fromStdString(leap::format_fixed(value, 2));
+}
+
+QString general(double value) {
+  return QString::fromStdString(leap::format_general(value));
+}
+
+}  // namespace
+
+std::optional<QString> normalized_ticker(const QString& typed) {
+  const QString symbol = typed.toUpper().trimmed();
+  bool has_letter = false;
+  for (const char32_t code_point : symbol.toUcs4()) {
+    if (code_point == U'.') continue;
+    if (!QChar::isLetter(code_point)) return std::nullopt;
+    has_letter = true;
+  }
+  if (!has_letter) return std::nullopt;
+  return symbol;
+}
+
+QString expiration_label(const QString& expiration, int dte) {
+  const QString category = dte >= leap::MIN_LEAP_DTE ? QStringLiteral("LEAP")
+                                                     : QStringLiteral("shorter-dated reference");
+  return expiration + SEPARATOR + QString::number(dte) + " DTE" + SEPARATOR + category;
+}
+
+QString price_line(const QString& symbol, double price) {
+  return "$" + symbol + " current price: $" +
+         QString::fromStdString(leap::format_fixed(price, 2, leap::Grouping::thousands));
+}
+
+QString loading_ticker_line(const QString& symbol) {
+  return "Loading $" + symbol + " expirations" + ELLIPSIS;
+}
+
+QString loading_chain_line(const QString& symbol, const QString& expiration) {
+  return "Loading $" + symbol + " call chain for " + expiration + ELLIPSIS;
+}
+
+QString selection_line(const QString& symbol, const leap::CallChoice& call) {
+  return "$" + symbol + SEPARATOR + "$" + general(call.strike) + " CALL" + SEPARATOR +
+         dollars(call.premium) + " premium";
+}
+
+std::array<QString, 4> call_row_cells(const leap::CallChoice& call) {
+  return {"$" + general(call.strike), dollars(call.premium),
+          dollars(call.bid) + " / " + dollars(call.ask),
+          QString::fromStdString(leap::format_fixed(call.implied_vol, 1)) + "%"};
+}
+
+}  // namespace leap_desktop

@@ -1,0 +1,222 @@
+// Loading an expiration's calls: the table cells, the nearest-strike selection, picks in the
+// list and the table, and every failure.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <stdexcept>
+
+#include "test_suites.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+std::vector<leap::ChainRow> chain_of_strikes(const std::vector<double>& strikes) {
+  std::vector<leap::ChainRow> chain;
+  for (const double strike : strikes) chain.push_back(call_row(strike, 2.0, 2.5, 0.3));
+  return chain;
+}
+
+QString selected_rows(const QTreeWidget* table) {
+  QStringList ids;
+  for (int i = 0; i < table->topLevelItemCount(); ++i) {
+    if (table->topLevelItem(i)->isSelected()) ids << QString::number(i);
+  }
+  return ids.join(',');
+}
+
+void click_row(QTreeWidget* table, int row, Qt::KeyboardModifiers modifiers = {}) {
+  const QRect rect = table->visualItemRect(table->topLevelItem(row));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, rect.center());
+}
+
+const QString BULLET = QStringLiteral("  \u2022  ");
+
+}  // namespace
+
+class ChainLoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void table_cells() {
+    TestWindow window;
+    leap::ChainRow no_volatility;
+    no_volatility.strike = 160;
+    no_volatility.bid = 3.1;
+    no_volatility.ask = 3.3;
+    window.market->set_symbol(
+        "NVDA", stock(150, {300},
+                      {call_row(152.5, 0, 1.2, 0.2834), call_row(150, 10.0, 10.5, 0.45),
+                       no_volatility, call_row(1500, 1.00, 1.01, 1.0)}));
+    window.load(QStringLiteral("NVDA"));
+
+    const std::vector<QStringList> expected = {
+        {"$150", "$10.25", "$10.00 / $10.50", "45.0%"},
+        {"$152.5", "$1.20", "$0.00 / $1.20", "28.3%"},
+        {"$160", "$3.20", "$3.10 / $3.30", "0.0%"},
+        {"$1500", "$1.00", "$1.00 / $1.01", "100.0%"},
+    };
+    QCOMPARE(table_rows(*window.app), expected);
+    const auto* table = window.app->contract_table;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* row = table->topLevelItem(i);
+      QCOMPARE(row->data(0, Qt::UserRole).toString(), QString::number(i));
+      QCOMPARE(row->textAlignment(0), int(Qt::AlignRight | Qt::AlignVCenter));
+      QCOMPARE(row->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
+      QCOMPARE(row->textAlignment(2), int(Qt::AlignCenter));
+      QCOMPARE(row->textAlignment(3), int(Qt::AlignRight | Qt::AlignVCenter));
+      QCOMPARE(table->visualItemRect(row).height(), 25);
+      QCOMPARE(window.app->calls[static_cast<std::size_t>(i)].strike,
+               expected[static_cast<std::size_t>(i)][0].mid(1).toDouble());
+    }
+  }
+
+  void nearest_strike_is_selected_data() {
+    QTest::addColumn<double>("price");
+    QTest::addColumn<std::vector<double>>("strikes");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("tie goes to the lower") << 150.0 << std::vector<double>{145, 155} << 0;
+    QTest::newRow("exact strike wins") << 150.0 << std::vector<double>{140, 145, 150, 155} << 2;
+    QTest::newRow("below every strike") << 10.0 << std::vector<double>{50, 60} << 0;
+    QTest::newRow("above every strike") << 900.0 << std::vector<double>{50, 60} << 1;
+    QTest::newRow("far down the table")
+        << 188.0 << std::vector<double>{100, 105, 110, 115, 120, 125, 130, 135, 140, 145, 150,
+                                        155, 160, 165, 170, 175, 180, 185, 190, 195, 200}
+        << 18;
+  }
+  void nearest_strike_is_selected() {
+    QFETCH(double, price);
+    QFETCH(std::vector<double>, strikes);
+    QFETCH(int, selected);
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(price, {300}, chain_of_strikes(strikes)));
+    window.load(QStringLiteral("NVDA"));
+    LeapDesktopApp& app = *window.app;
+
+    QCOMPARE(selected_rows(app.contract_table), QString::number(selected));
+    QTreeWidgetItem* row = app.contract_table->topLevelItem(selected);
+    QCOMPARE(app.contract_table->currentItem(), row);
+    QVERIFY(
+        app.contract_table->viewport()->rect().contains(app.contract_table->visualItemRect(row)));
+    QVERIFY(app.selected_call.has_value());
+    QCOMPARE(app.selected_call->strike, strikes[static_cast<std::size_t>(selected)]);
+    const QString strike = QString::number(strikes[static_cast<std::size_t>(selected)]);
+    QCOMPARE(app.selection_var.get(),
+             "$NVDA" + BULLET + "$" + strike + " CALL" + BULLET + "$2.25 premium");
+    QVERIFY(app.calculate_button->isEnabled());
+  }
+
+  void picking_rows() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {300}, chain_of_strikes({140, 150, 160})));
+    window.load(QStringLiteral("NVDA"));
+    LeapDesktopApp& app = *window.app;
+    QCOMPARE(app.selected_call->strike, 150.0);
+
+    click_row(app.contract_table, 2);
+    QCOMPARE(app.selected_call->strike, 160.0);
+    QCOMPARE(app.selection_var.get(), "$NVDA" + BULLET + "$160 CALL" + BULLET + "$2.25 premium");
+
+    // With several rows selected, the first in table order counts.
+    click_row(app.contract_table, 0, Qt::ControlModifier);
+    QCOMPARE(selected_rows(app.contract_table), QStringLiteral("0,2"));
+    QCOMPARE(app.selected_call->strike, 140.0);
+
+    // No row selected: the last choice stays.
+    app.contract_table->clearSelection();
+    QCOMPARE(selected_rows(app.contract_table), QString());
+    QCOMPARE(app.selected_call->strike, 140.0);
+    QCOMPARE(app.selection_var.get(), "$NVDA" + BULLET + "$140 CALL" + BULLET + "$2.25 premium");
+    QVERIFY(app.calculate_button->isEnabled());
+  }
+
+  void picking_an_expiration() {
+    TestWindow window;
+    auto listing = stock(150, {100, 300}, chain_of_strikes({140, 150}));
+    listing.chains[date_in(300)] = chain_of_strikes({150, 200, 250});
+    window.market->set_symbol("NVDA", listing);
+    window.load(QStringLiteral("NVDA"));
+    LeapDesktopApp& app = *window.app;
+    QCOMPARE(window.state().table_rows, 2);
+
+    window.market->hold();
+    app.expiration_combo->setFocus();
+    QTest::keyClick(app.expiration_combo, Qt::Key_Down);
+    QCOMPARE(app.expiration_var.get(), qdate_in(300) + BULLET + "300 DTE" + BULLET + "LEAP");
+    // Loading a chain: the list is locked with its choices, Load stays usable, no wait cursor.
+    QCOMPARE(window.state(),
+             (WindowState{"Loading $NVDA call chain for " + qdate_in(300) + "\u2026", true, false,
+                          2, 0, false, Qt::ArrowCursor}));
+    QVERIFY(!app.selected_call);
+    QCOMPARE(app.selection_var.get(), QStringLiteral("Select a call contract above"));
+
+    window.market->release_all();
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
+                                          true, 2, 3, true, Qt::ArrowCursor}));
+    QCOMPARE(app.calls.size(), std::size_t{3});
+
+    // Picking the entry already shown loads it again.
+    const int requests = window.market->requests();
+    emit app.expiration_combo->activated(app.expiration_combo->currentIndex());
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.market->requests(), requests + 1);
+    QCOMPARE(window.state().table_rows, 3);
+  }
+
+  // Each failure leaves the "Chain failed" state, in place before its box is shown.
+  void chain_failures_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("job failed") << 0 << "Data error"
+                                << "chain parser crashed";
+    QTest::newRow("market failure")
+        << 1 << "Options unavailable" << QString::fromUtf8(leap::DATA_UNAVAILABLE.data());
+    QTest::newRow("no calls listed") << 2 << "Options unavailable"
+                                     << "No calls are currently listed at that expiration.";
+    QTest::newRow("no usable price")
+        << 3 << "Options unavailable"
+        << "No calls with usable pricing are available at that expiration.";
+  }
+  void chain_failures() {
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TestWindow window;
+    auto listing = stock(99.5, {300}, chain_of_strikes({100}));
+    if (kind == 1) listing.chain_failures[date_in(300)] = {};
+    if (kind == 2) listing.chains[date_in(300)] = {};
+    if (kind == 3) listing.chains[date_in(300)] = {call_row(100, 0, 0, 0.3)};
+    window.market->set_symbol("NVDA", listing);
+    if (kind == 0) {
+      window.app->core_calls.get_call_choices = [](std::string_view,
+                                                   std::string_view) -> leap::CallChoicesAnswer {
+        throw std::runtime_error("chain parser crashed");
+      };
+    }
+    window.load(QStringLiteral("NVDA"));
+
+    const WindowState failed{
+        QStringLiteral("$NVDA current price: $99.50"), true, true, 1, 0, false, Qt::ArrowCursor};
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
+    const ShownError& error = window.dialogs->errors.front();
+    QCOMPARE(error.title, title);
+    QCOMPARE(error.text, text);
+    QCOMPARE(error.state_when_shown, failed);
+    QCOMPARE(window.state(), failed);
+    QVERIFY(window.app->calls.empty());
+    QVERIFY(!window.app->selected_call);
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_chain_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<ChainLoadTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "chain_load_test.moc"

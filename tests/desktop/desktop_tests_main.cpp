@@ -1,0 +1,32 @@
+// Runs the desktop test classes; with a class name as first argument, only that one (so that
+// CTest lists each class as a test of its own).
+#include <QApplication>
+#include <QTest>
+#include <cstring>
+
+#include "test_suites.hpp"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  // Tests close windows themselves; the event loop is not what they observe.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::vector<std::unique_ptr<QObject>> suites;
+  for (auto* make :
+       {&leap_desktop::testing::make_window_suites, &leap_desktop::testing::make_ticker_suites,
+        &leap_desktop::testing::make_chain_suites, &leap_desktop::testing::make_overlap_suites}) {
+    for (auto& suite : make()) suites.push_back(std::move(suite));
+  }
+
+  const char* only = argc > 1 ? argv[1] : nullptr;
+  int failures = 0;
+  int run = 0;
+  for (const auto& suite : suites) {
+    const char* name = suite->metaObject()->className();
+    if (const char* last = std::strrchr(name, ':')) name = last + 1;
+    if (only != nullptr && std::strcmp(name, only) != 0) continue;
+    ++run;
+    failures += QTest::qExec(suite.get(), 1, argv);
+  }
+  return run == 0 ? 2 : failures;
+}

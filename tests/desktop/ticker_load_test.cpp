@@ -1,0 +1,262 @@
+// Loading a ticker: validation, the busy state, the expiration list and every failure.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <stdexcept>
+
+#include "leap_desktop/display_text.hpp"
+#include "test_suites.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+const std::vector<leap::ChainRow> SMALL_CHAIN = {call_row(140, 12, 13, 0.4),
+                                                 call_row(160, 5, 6, 0.38)};
+
+QString ticker_not_found() {
+  return QString::fromUtf8(leap::TICKER_NOT_FOUND.data());
+}
+
+}  // namespace
+
+class TickerLoadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void normalizing_tickers_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("symbol");  // empty: refused
+    QTest::newRow("spaces and lower case") << "  brk.b "
+                                           << "BRK.B";
+    QTest::newRow("other scripts") << QStringLiteral("\u00e4bc") << QStringLiteral("\u00c4BC");
+    QTest::newRow("greek") << QStringLiteral("\u03b1\u03b2\u03b3")
+                           << QStringLiteral("\u0391\u0392\u0393");
+    QTest::newRow("unicode white space") << QStringLiteral("\u3000nvda\u00a0") << "NVDA";
+    QTest::newRow("full case mapping") << QStringLiteral("stra\u00dfe") << "STRASSE";
+    QTest::newRow("dots between letters") << ".a.b."
+                                          << ".A.B.";
+    QTest::newRow("hyphen") << "BRK-B"
+                            << "";
+    QTest::newRow("digit") << "SPY1"
+                           << "";
+    QTest::newRow("caret") << "^GSPC"
+                           << "";
+    QTest::newRow("inner space") << "A B"
+                                 << "";
+    QTest::newRow("one dot") << "."
+                             << "";
+    QTest::newRow("dots only") << "..."
+                               << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("blank") << "   "
+                           << "";
+    QTest::newRow("astral non-letter") << QStringLiteral("A\U0001F600") << "";
+    QTest::newRow("astral letter") << QStringLiteral("\U00010400") << QStringLiteral("\U00010400");
+  }
+  void normalizing_tickers() {
+    QFETCH(QString, typed);
+    QFETCH(QString, symbol);
+    const auto normalized = normalized_ticker(typed);
+    QCOMPARE(normalized.value_or(QString()), symbol);
+  }
+
+  void load_by_return_or_button_data() {
+    QTest::addColumn<bool>("by_return");
+    QTest::newRow("Return key") << true;
+    QTest::newRow("Load button") << false;
+  }
+  void load_by_return_or_button() {
+    QFETCH(bool, by_return);
+    TestWindow window;
+    window.market->set_symbol("BRK.B", stock(1234.5, {30, 300}, SMALL_CHAIN));
+    window.market->hold();
+    LeapDesktopApp& app = *window.app;
+
+    app.ticker_entry->clear();
+    QTest::keyClicks(app.ticker_entry, QStringLiteral("  brk.b "));
+    if (by_return) {
+      QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+    } else {
+      QTest::mouseClick(app.load_button, Qt::LeftButton);
+    }
+    QCOMPARE(app.symbol, QStringLiteral("BRK.B"));
+    QCOMPARE(app.ticker_entry->text(), QStringLiteral("BRK.B"));
+    QCOMPARE(window.state(), (WindowState{QStringLiteral("Loading $BRK.B expirations\u2026"), false,
+                                          false, 0, 0, false, Qt::WaitCursor}));
+    QTRY_COMPARE(window.market->waiting(), 1);
+
+    window.market->release_all();
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.state(), (WindowState{QStringLiteral("$BRK.B current price: $1,234.50"), true,
+                                          true, 2, 2, true, Qt::ArrowCursor}));
+    QCOMPARE(app.current_price, 1234.5);
+    QVERIFY(window.dialogs->errors.empty());
+  }
+
+  // Return reaches load_ticker even while Load is disabled by a load under way.
+  void return_while_load_is_disabled() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(100, {300}, SMALL_CHAIN));
+    window.market->hold();
+    QTest::keyClick(window.app->ticker_entry, Qt::Key_Return);
+    QVERIFY(!window.app->load_button->isEnabled());
+    QTest::keyClick(window.app->ticker_entry, Qt::Key_Return);
+    QTRY_COMPARE(window.market->waiting(), 2);
+    QCOMPARE(window.app->jobs_in_flight(), 2);
+    window.market->release_all();
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.state().price_line, QStringLiteral("$NVDA current price: $100.00"));
+    QCOMPARE(window.state().table_rows, 2);
+  }
+
+  void invalid_ticker_changes_nothing_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("hyphen") << "BRK-B";
+    QTest::newRow("digit") << "SPY1";
+    QTest::newRow("caret") << "^GSPC";
+    QTest::newRow("inner space") << "A B";
+    QTest::newRow("one dot") << ".";
+    QTest::newRow("empty") << "";
+    QTest::newRow("blank") << "   ";
+  }
+  void invalid_ticker_changes_nothing() {
+    QFETCH(QString, typed);
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
+    window.load(QStringLiteral("NVDA"));
+    LeapDesktopApp& app = *window.app;
+    const WindowState before = window.state();
+    const auto map_before = app.expiration_map;
+    const QString shown_before = app.expiration_var.get();
+    const int requests_before = window.market->requests();
+
+    app.ticker_var.set(typed);
+    QTest::mouseClick(app.load_button, Qt::LeftButton);
+    QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{2});
+    for (const auto& error : window.dialogs->errors) {
+      QCOMPARE(error.title, QStringLiteral("Invalid ticker"));
+      QCOMPARE(error.text, QStringLiteral("Use letters only, such as NVDA or BRK.B."));
+    }
+    QCOMPARE(app.ticker_var.get(), typed);
+    QCOMPARE(app.symbol, QStringLiteral("NVDA"));
+    QCOMPARE(window.state(), before);
+    QCOMPARE(app.expiration_var.get(), shown_before);
+    QVERIFY(app.expiration_map == map_before);
+    QVERIFY(app.selected_call.has_value());
+    QCOMPARE(app.jobs_in_flight(), 0);
+    QCOMPARE(window.market->requests(), requests_before);
+  }
+
+  void expiration_labels_and_first_chain() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {600, 40, 270, 269}, SMALL_CHAIN));
+    window.load(QStringLiteral("NVDA"));
+    LeapDesktopApp& app = *window.app;
+
+    const QString bullet = QStringLiteral("  \u2022  ");
+    const QStringList expected = {
+        qdate_in(40) + bullet + "40 DTE" + bullet + "shorter-dated reference",
+        qdate_in(269) + bullet + "269 DTE" + bullet + "shorter-dated reference",
+        qdate_in(270) + bullet + "270 DTE" + bullet + "LEAP",
+        qdate_in(600) + bullet + "600 DTE" + bullet + "LEAP",
+    };
+    QCOMPARE(combo_choices(app), expected);
+    QCOMPARE(app.expiration_map.size(), std::size_t{4});
+    QCOMPARE(app.expiration_map.at(expected[2]), qdate_in(270));
+    // The earliest date is shown and its chain loaded without a pick.
+    QCOMPARE(app.expiration_var.get(), expected[0]);
+    const auto log = window.market->request_log();
+    QCOMPARE(QString::fromStdString(log.back()), "NVDA calls " + qdate_in(40));
+    QCOMPARE(std::count_if(
+                 log.begin(), log.end(),
+                 [](const std::string& entry) { return entry.find("calls") != std::string::npos; }),
+             1);
+  }
+
+  // Each failure leaves the "Ticker failed" state, in place before its box is shown.
+  void ticker_failures_data() {
+    QTest::addColumn<QString>("ticker");
+    QTest::addColumn<bool>("job_fails");
+    QTest::addColumn<QString>("price_line");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("job failed") << "NVDA" << true << "Could not load ticker"
+                                << "Data error"
+                                << "connection reset by peer";
+    QTest::newRow("ticker not found") << "ZZZZ" << false << "No usable options data"
+                                      << "Options unavailable" << ticker_not_found();
+    QTest::newRow("no LEAP listed")
+        << "SHORT" << false << "No usable options data"
+        << "Options unavailable"
+        << "No LEAP-length options currently listed for $SHORT. Longest available: " +
+               qdate_in(200) + " (200 DTE).";
+  }
+  void ticker_failures() {
+    QFETCH(QString, ticker);
+    QFETCH(bool, job_fails);
+    QFETCH(QString, price_line);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
+    window.market->set_symbol("SHORT", stock(20, {30, 200}, SMALL_CHAIN));
+    LeapDesktopApp& app = *window.app;
+    app.summary_text->setPlainText(QStringLiteral("the last report"));
+    if (job_fails) {
+      app.core_calls.get_leap_expirations = [](std::string_view) -> leap::ExpirationsAnswer {
+        throw std::runtime_error("connection reset by peer");
+      };
+    }
+
+    window.load(ticker);
+
+    const WindowState failed{price_line, true, false, 0, 0, false, Qt::ArrowCursor};
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
+    const ShownError& error = window.dialogs->errors.front();
+    QCOMPARE(error.title, title);
+    QCOMPARE(error.text, text);
+    QCOMPARE(error.state_when_shown, failed);
+    QCOMPARE(window.state(), failed);
+    QCOMPARE(app.symbol, ticker);
+    QCOMPARE(app.summary_text->toPlainText(), QStringLiteral("the last report"));
+  }
+
+  // A failed load keeps what the last good one stored, and the list stays unusable until the
+  // next good one.
+  void failed_load_after_a_good_one() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
+    window.load(QStringLiteral("NVDA"));
+    const auto map_before = window.app->expiration_map;
+    const QString shown_before = window.app->expiration_var.get();
+
+    window.load(QStringLiteral("ZZZZ"));
+    QCOMPARE(window.app->current_price, 150.0);
+    QVERIFY(window.app->expiration_map == map_before);
+    QCOMPARE(window.app->expiration_var.get(), shown_before);
+    QCOMPARE(window.state(), (WindowState{QStringLiteral("No usable options data"), true, false, 0,
+                                          0, false, Qt::ArrowCursor}));
+    QVERIFY(!window.app->selected_call);
+
+    window.load(QStringLiteral("NVDA"));
+    QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
+                                          true, 2, 2, true, Qt::ArrowCursor}));
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_ticker_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<TickerLoadTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "ticker_load_test.moc"
