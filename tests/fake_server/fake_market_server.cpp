@@ -123,10 +123,8 @@ struct FakeMarketServer::Impl {
   // Answers for the fault, or returns false to go on with the normal answer.
   bool inject(const Fault& fault, RequestKind kind, const httplib::Request& request,
               httplib::Response& response) {
-    if (fault.kind == "slow") {
-      std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
-      return false;
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
+    if (fault.kind == "slow") return false;
     if (fault.kind == "unauthorized") {
       {
         std::lock_guard lock(mutex);

@@ -31,7 +31,8 @@
 //         "kind": "unauthorized" | "throttle" | "error" | "html_404" | "malformed" | "slow" |
 //                 "drop" | "body",
 //         "times": 1 (how many requests it hits; absent: all), "status": 503 (error, body),
-//         "retry_after": 2 (throttle), "delay_ms": 500 (slow), "body": "..." (body),
+//         "retry_after": 2 (throttle), "delay_ms": 500 (slow; any other kind answers after
+//         that delay too), "body": "..." (body),
 //         "expiration": 300 (chain: only this one)}
 // A symbol that is not listed is unknown: the chart answers its JSON "Not Found".
 namespace fake_market {
