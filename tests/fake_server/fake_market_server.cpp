@@ -295,6 +295,7 @@ FakeMarketServer::FakeMarketServer(Scenario scenario)
   auto& server = impl_->server;
   Impl* impl = impl_.get();
   server.new_task_queue = [impl] { return new CountingQueue(impl->connections, kWorkerThreads); };
+  server.set_tcp_nodelay(true);  // headers and body go out in separate writes
   server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(10);
   server.Get(
