@@ -17,7 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kJson = "application/json;charset=utf-8";
+// Exactly this type, so that httplib compresses the answer as the real service does.
+constexpr const char* kJson = "application/json";
 constexpr const char* kText = "text/plain;charset=utf-8";
 constexpr const char* kHtml = "text/html;charset=utf-8";
 constexpr int kWorkerThreads = 32;
@@ -92,9 +93,12 @@ struct FakeMarketServer::Impl {
     return text;
   }
 
-  void count(RequestKind kind) {
+  void count(RequestKind kind, const httplib::Request& request) {
     std::lock_guard lock(mutex);
     ++counted.requests;
+    if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+      ++counted.accepting_gzip;
+    }
     ++counted.by_kind[std::string(kind_name(kind))];
   }
 
@@ -178,7 +182,7 @@ struct FakeMarketServer::Impl {
   // Runs the checks and faults every endpoint shares; false when the answer is already made.
   bool admit(RequestKind kind, const std::string& symbol, std::optional<leap::Date> expiry,
              const httplib::Request& request, httplib::Response& response) {
-    count(kind);
+    count(kind, request);
     if (!browser_like(request, response) || !well_formed(request, response)) return false;
     if (kind == RequestKind::expirations || kind == RequestKind::chain) {
       if (!valid_session(request)) {
@@ -278,15 +282,19 @@ struct FakeMarketServer::Impl {
   void serve_stats(httplib::Response& response) {
     json by_kind = json::object();
     long requests = 0;
+    long accepting_gzip = 0;
     {
       std::lock_guard lock(mutex);
       requests = counted.requests;
+      accepting_gzip = counted.accepting_gzip;
       for (const auto& [kind, number] : counted.by_kind) by_kind[kind] = number;
     }
-    response.set_content(
-        json{{"requests", requests}, {"connections", connections.load()}, {"by_kind", by_kind}}
-            .dump(),
-        kJson);
+    response.set_content(json{{"requests", requests},
+                              {"connections", connections.load()},
+                              {"accepting_gzip", accepting_gzip},
+                              {"by_kind", by_kind}}
+                             .dump(),
+                         kJson);
   }
 };
 

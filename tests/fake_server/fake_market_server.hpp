@@ -10,8 +10,9 @@
 namespace fake_market {
 
 struct ServerStats {
-  long requests = 0;                    // every request but those for /__stats
-  long connections = 0;                 // TCP connections accepted
+  long requests = 0;        // every request but those for /__stats
+  long connections = 0;     // TCP connections accepted
+  long accepting_gzip = 0;  // requests that accept gzip-compressed answers (and get them)
   std::map<std::string, long> by_kind;  // cookie, crumb, price, closes, expirations, chain, other
 };
 

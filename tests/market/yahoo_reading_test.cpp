@@ -59,6 +59,10 @@ TEST(YahooReading, ReadsEveryOperationInTheServicesOrder) {
   EXPECT_EQ(calls[2].bid, std::nullopt);
   EXPECT_EQ(calls[2].ask, std::nullopt);
   EXPECT_THAT(calls[2].last_price, Optional(22.2));
+
+  // Every answer came compressed, as the service sends them to browsers.
+  const auto stats = market.server.stats();
+  EXPECT_EQ(stats.accepting_gzip, stats.requests);
 }
 
 TEST(YahooReading, NullClosesAreNoBarsButTheLastPriceStands) {
