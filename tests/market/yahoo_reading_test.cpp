@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <leap/leap.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,27 @@ TEST(YahooReading, AChainWithPutsOnlyHasNoCalls) {
   LoopbackMarket market(chain_answered_with(
       R"({"optionChain":{"result":[{"options":[{"puts":[{"strike":150}]}]}],"error":null}})"));
   EXPECT_THAT(market.client->open_feed("NVDA")->fetch_calls(in_days(300)), IsEmpty());
+}
+
+TEST(YahooReading, QuotesOutsideMarketHoursReachTheCoreAsTheyCame) {
+  // Zero bids and asks, stale last prices and the service's volatility artefacts are data, not
+  // absent values: the core decides what to make of them.
+  LoopbackMarket market(R"({"symbols": {"NVDA": {"price": 140.25, "closes": [140.25],
+      "expirations": [300], "chains": {"300": [
+        {"strike": 150, "bid": 0, "ask": 0, "lastPrice": 12.34, "impliedVolatility": 1e-05},
+        {"strike": 400, "bid": 0, "ask": 0.05, "impliedVolatility": 5.2},
+        {"strike": 145, "bid": 0, "ask": 0, "lastPrice": 0, "impliedVolatility": 0.500005}]}}}})");
+  InstalledClient installed(market.client);
+  const auto answer = get_call_choices("NVDA", in_days(300));
+  ASSERT_EQ(answer.message, "");
+  ASSERT_EQ(answer.choices.size(), 2u);
+  EXPECT_EQ(answer.choices[0].strike, 150);
+  EXPECT_EQ(answer.choices[0].premium, 12.34);
+  EXPECT_EQ(answer.choices[0].bid, 0.0);
+  EXPECT_EQ(answer.choices[0].implied_vol, 0.0);
+  EXPECT_EQ(answer.choices[1].strike, 400);
+  EXPECT_EQ(answer.choices[1].premium, 0.05);
+  EXPECT_EQ(answer.choices[1].implied_vol, 520.0);
 }
 
 TEST(YahooReading, SymbolsAndCrumbsAreEscapedInTheUrl) {
