@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -84,6 +85,15 @@ struct FakeMarketServer::Impl {
   httplib::Server server;
   std::thread thread;
   std::atomic<bool> finished{false};
+  // Slow answers wake early when the server stops, so that stopping never waits for them.
+  std::mutex stop_mutex;
+  std::condition_variable stopping_changed;
+  bool stopping = false;
+
+  void pause(std::chrono::milliseconds delay) {
+    std::unique_lock lock(stop_mutex);
+    stopping_changed.wait_for(lock, delay, [this] { return stopping; });
+  }
   int port = 0;
 
   std::string random_text(std::size_t length, std::string_view alphabet) {
@@ -127,7 +137,7 @@ struct FakeMarketServer::Impl {
   // Answers for the fault, or returns false to go on with the normal answer.
   bool inject(const Fault& fault, RequestKind kind, const httplib::Request& request,
               httplib::Response& response) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault.delay_ms));
+    pause(std::chrono::milliseconds(fault.delay_ms));
     if (fault.kind == "slow") return false;
     if (fault.kind == "unauthorized") {
       {
@@ -344,6 +354,11 @@ void FakeMarketServer::stop() {
   while (!impl_->server.is_running() && !impl_->finished) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  {
+    std::lock_guard lock(impl_->stop_mutex);
+    impl_->stopping = true;
+  }
+  impl_->stopping_changed.notify_all();
   impl_->server.stop();
   impl_->thread.join();
 }

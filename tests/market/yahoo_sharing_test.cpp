@@ -44,7 +44,7 @@ TEST(YahooSharing, EvaluationsShareOneConnectionAndOneSession) {
 
 TEST(YahooSharing, ConcurrentFeedsWaitForOneHandshake) {
   // A slow crumb keeps the first handshake open while every other thread arrives.
-  LoopbackMarket market(R"({"faults": [{"request": "crumb", "kind": "slow", "delay_ms": 300}],
+  LoopbackMarket market(R"({"faults": [{"request": "crumb", "kind": "slow", "delay_ms": 600}],
       "symbols": {"NVDA": {"price": 1, "closes": [1], "expirations": [300]}}})");
   constexpr int kThreads = 8;
   std::barrier start(kThreads);
@@ -71,7 +71,7 @@ TEST(YahooSharing, ConcurrentFeedsWaitForOneHandshake) {
 
 TEST(YahooSharing, ThreadsWaitingForAFailedHandshakeShareItsFailure) {
   LoopbackMarket market(R"({"faults": [
-      {"request": "crumb", "kind": "body", "body": "<html>no</html>", "delay_ms": 300}],
+      {"request": "crumb", "kind": "body", "body": "<html>no</html>", "delay_ms": 600}],
       "symbols": {"NVDA": {"price": 1, "closes": [1], "expirations": [300]}}})");
   constexpr int kThreads = 4;
   std::barrier start(kThreads);
