@@ -147,6 +147,7 @@ struct FakeMarketServer::Impl {
       response.status = 401;
       response.set_content(unauthorized("Invalid Crumb"), kJson);
     } else if (fault.kind == "throttle") {
+      response.headers.clear();  // the edge answers, not the page: no cookie either
       response.status = 429;
       if (fault.retry_after) response.set_header("Retry-After", std::to_string(*fault.retry_after));
       response.set_content("Too Many Requests", kText);
@@ -160,6 +161,7 @@ struct FakeMarketServer::Impl {
       response.status = 200;
       response.set_content(truncated_json(kind), kJson);
     } else if (fault.kind == "body") {
+      response.headers.clear();
       response.status = fault.status;
       response.set_content(fault.body, fault.body.starts_with("{") ? kJson : kText);
     } else if (fault.kind == "drop") {
@@ -214,17 +216,18 @@ struct FakeMarketServer::Impl {
            request.get_param_value("crumb") == session->second;
   }
 
+  // The cookie comes with every answer of this page, whatever the status.
   void serve_cookie(const httplib::Request& request, httplib::Response& response) {
-    if (!admit(RequestKind::cookie, "", std::nullopt, request, response)) return;
     std::string value;
     {
       std::lock_guard lock(mutex);
       value = "d=AQABBF" + random_text(24, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop0123456789");
       sessions[value] = "";
     }
-    response.status = 404;  // the real cookie page is an error page too
     response.set_header("Set-Cookie",
                         "A3=" + value + "; Max-Age=31557600; Path=/; SameSite=None; HttpOnly");
+    if (!admit(RequestKind::cookie, "", std::nullopt, request, response)) return;
+    response.status = 404;  // the real cookie page is an error page too
     response.set_content(html_page(404, "Not Found"), kHtml);
   }
 

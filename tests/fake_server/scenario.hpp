@@ -34,6 +34,8 @@
 //         "retry_after": 2 (throttle), "delay_ms": 500 (slow; any other kind answers after
 //         that delay too), "body": "..." (body),
 //         "expiration": 300 (chain: only this one)}
+// The cookie page sets its cookie on every answer but those of "throttle" and "body", which
+// answer with nothing but their own status, headers and body.
 // A symbol that is not listed is unknown: the chart answers its JSON "Not Found".
 namespace fake_market {
 

@@ -71,7 +71,8 @@ std::vector<std::string> YahooService::api_urls(const std::string& path_and_quer
 }
 
 HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
-                              const std::vector<std::string>& urls, const std::string& cookie) {
+                              const std::vector<std::string>& urls, const std::string& cookie,
+                              bool any_status) {
   bool tried_other_host = false;
   bool waited_for_throttle = false;
   std::size_t host = 0;
@@ -83,6 +84,7 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
         transport_.get(lease, urls[host % urls.size()], cookie, operation.next_timeout());
     const long status = exchange.answer.status;
     const bool failed = exchange.error != TransportError::none;
+    if (!failed && any_status) return exchange.answer;
 
     if ((failed && worth_another_host(exchange.error)) || (!failed && status >= 500)) {
       if (!tried_other_host && operation.remaining() > milliseconds::zero()) {
@@ -110,10 +112,13 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
 }
 
 Session YahooService::handshake(CurlTransport::Lease& lease, Operation& operation) {
-  const HttpAnswer page = send(lease, operation, {options_.cookie_url}, "");
+  const HttpAnswer page = send(lease, operation, {options_.cookie_url}, "", true);
   std::string cookie;
   for (const auto& pair : page.cookies) cookie += (cookie.empty() ? "" : "; ") + pair;
-  if (cookie.empty()) throw FeedError(no_crumb("no session cookie came back"));
+  if (cookie.empty()) {
+    if (page.status == 429) throw FeedError(throttled());
+    throw FeedError(no_crumb("no session cookie came back, HTTP " + std::to_string(page.status)));
+  }
 
   const HttpAnswer answer = send(lease, operation, api_urls("/v1/test/getcrumb"), cookie);
   if (answer.status != 200) {

@@ -30,8 +30,10 @@ class YahooService {
 
  private:
   struct Operation;
+  // `any_status`: every HTTP answer is the answer (the cookie page is an error page anyway).
   HttpAnswer send(CurlTransport::Lease& lease, Operation& operation,
-                  const std::vector<std::string>& urls, const std::string& cookie);
+                  const std::vector<std::string>& urls, const std::string& cookie,
+                  bool any_status = false);
   Session handshake(CurlTransport::Lease& lease, Operation& operation);
   std::vector<std::string> api_urls(const std::string& path_and_query) const;
 
