@@ -1,0 +1,70 @@
+#ifndef LEAP_YAHOO_HPP
+#define LEAP_YAHOO_HPP
+
+#include <chrono>
+#include <leap/market_data.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace leap {
+
+// Where and how patiently YahooFinanceClient asks. The defaults are the real service's values.
+struct YahooOptions {
+  // The API hosts in the order they are tried: a connection failure, a time-out or a 5xx answer
+  // is retried once on the next one (on the same one when there is only one).
+  std::vector<std::string> api_base_urls = {"https://query2.finance.yahoo.com",
+                                            "https://query1.finance.yahoo.com"};
+  // Answers with the session cookie; its status does not matter.
+  std::string cookie_url = "https://fc.yahoo.com/";
+
+  std::chrono::milliseconds connect_timeout{10'000};
+  // No operation of a feed (handshake, retries and waits included) takes longer than this; a
+  // single exchange gets at most half of it, so that the second host still has its chance.
+  std::chrono::milliseconds total_timeout{30'000};
+  // A throttled request (HTTP 429) is retried once after its Retry-After, capped at this,
+  // or after default_retry_wait when the answer names no delay.
+  std::chrono::milliseconds max_retry_wait{3'000};
+  std::chrono::milliseconds default_retry_wait{1'000};
+
+  // Every request to one base URL, with the same paths: the cookie is GET {base}/. For tests
+  // and offline demos.
+  static YahooOptions for_base_url(std::string_view base_url);
+  // The defaults, or for_base_url(LEAP_MARKET_DATA_URL) when that variable is set.
+  static YahooOptions from_environment();
+};
+
+// The market data of Yahoo Finance over HTTPS (libcurl).
+//
+// Failures: NotFoundError only when the chart answers its JSON "Not Found" (an unknown symbol)
+// or for an empty symbol; FeedError with a message for people for everything else (no network,
+// time-outs, throttling, refused sessions, service errors, unreadable answers). A chart without
+// bars is not a failure: fetch_daily_closes returns no bars and fetch_last_price nothing, which
+// the core reads as an unknown symbol. A bar whose close is null is left out; absent values are
+// std::nullopt, never NaN.
+//
+// Thread-safe: feeds may be opened and used on several threads at once. The cookie and crumb
+// session, the connections, DNS answers and TLS sessions are shared by every feed of a client,
+// and only one session handshake runs at a time.
+class YahooFinanceClient final : public MarketDataClient {
+ public:
+  YahooFinanceClient();  // YahooOptions::from_environment()
+  explicit YahooFinanceClient(YahooOptions options);
+  ~YahooFinanceClient() override;
+
+  YahooFinanceClient(const YahooFinanceClient&) = delete;
+  YahooFinanceClient& operator=(const YahooFinanceClient&) = delete;
+
+  // Feeds may outlive the client that opened them.
+  std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override;
+
+  struct Shared;
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+}  // namespace leap
+
+#endif  // LEAP_YAHOO_HPP

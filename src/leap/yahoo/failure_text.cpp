@@ -1,0 +1,78 @@
+#include "leap/yahoo/failure_text.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "leap/numbers.hpp"
+#include "leap/yahoo/yahoo_json.hpp"
+
+namespace leap::yahoo {
+namespace {
+
+std::string seconds_text(std::chrono::milliseconds waited) {
+  const double seconds = waited.count() / 1000.0;
+  if (seconds >= 1.0) {
+    const auto whole = std::llround(seconds);
+    return std::to_string(whole) + (whole == 1 ? " second" : " seconds");
+  }
+  return format_fixed(seconds, 1) + " seconds";
+}
+
+}  // namespace
+
+std::string no_answer_in_time(std::chrono::milliseconds waited) {
+  return "Yahoo Finance did not answer within " + seconds_text(waited);
+}
+
+std::string transport_failure(const Exchange& exchange, std::chrono::milliseconds waited) {
+  switch (exchange.error) {
+    case TransportError::timeout:
+      return no_answer_in_time(waited);
+    case TransportError::connect:
+      return "Could not connect to Yahoo Finance (" + exchange.detail + ")";
+    case TransportError::broken:
+      return "The connection to Yahoo Finance broke off before the answer was complete (" +
+             exchange.detail + ")";
+    case TransportError::unreadable:
+      return unreadable_answer(exchange.detail);
+    case TransportError::none:
+    case TransportError::other:
+      break;
+  }
+  return "The request to Yahoo Finance failed (" + exchange.detail + ")";
+}
+
+std::string service_failure(long status) {
+  if (status >= 500) {
+    return "Yahoo Finance is having problems (HTTP " + std::to_string(status) + ")";
+  }
+  return "Yahoo Finance answered with an error (HTTP " + std::to_string(status) + ")";
+}
+
+std::string throttled() {
+  return "Yahoo Finance is throttling requests (HTTP 429)";
+}
+
+std::string refused(const HttpAnswer& answer) {
+  std::string reason = "HTTP " + std::to_string(answer.status);
+  const auto document = nlohmann::json::parse(answer.body, nullptr, false);
+  if (const auto* description = find(document, {"finance", "error", "description"});
+      description && description->is_string()) {
+    reason += ": " + description->get<std::string>();
+  }
+  return "Yahoo Finance refused access even with a fresh session (" + reason + ")";
+}
+
+std::string no_crumb(std::string_view why) {
+  return "Yahoo Finance did not hand out a session key (" + std::string(why) + ")";
+}
+
+std::string unreadable_answer(std::string_view why) {
+  return "Yahoo Finance sent an answer that could not be read (" + std::string(why) + ")";
+}
+
+std::string service_error(std::string_view description) {
+  return "Yahoo Finance reported an error (" + std::string(description) + ")";
+}
+
+}  // namespace leap::yahoo

@@ -1,0 +1,25 @@
+#ifndef LEAP_SRC_YAHOO_FAILURE_TEXT_HPP
+#define LEAP_SRC_YAHOO_FAILURE_TEXT_HPP
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "leap/yahoo/curl_transport.hpp"
+
+// The texts of FeedError: they reach the logs and the "Data error" box, so they say in plain
+// words what went wrong, with the technical detail in parentheses.
+namespace leap::yahoo {
+
+std::string no_answer_in_time(std::chrono::milliseconds waited);
+std::string transport_failure(const Exchange& exchange, std::chrono::milliseconds waited);
+std::string service_failure(long status);
+std::string throttled();
+std::string refused(const HttpAnswer& answer);
+std::string no_crumb(std::string_view why);
+std::string unreadable_answer(std::string_view why);
+std::string service_error(std::string_view description);
+
+}  // namespace leap::yahoo
+
+#endif  // LEAP_SRC_YAHOO_FAILURE_TEXT_HPP

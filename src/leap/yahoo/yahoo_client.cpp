@@ -1,0 +1,115 @@
+#include <cstdlib>
+#include <leap/yahoo.hpp>
+#include <map>
+#include <string>
+
+#include "leap/yahoo/yahoo_json.hpp"
+#include "leap/yahoo/yahoo_service.hpp"
+
+namespace leap {
+
+struct YahooFinanceClient::Shared {
+  explicit Shared(YahooOptions options) : service(std::move(options)) {}
+  yahoo::YahooService service;
+};
+
+namespace {
+
+class YahooFeed final : public TickerFeed {
+ public:
+  YahooFeed(std::shared_ptr<YahooFinanceClient::Shared> shared, std::string symbol)
+      : shared_(std::move(shared)),
+        symbol_(std::move(symbol)),
+        escaped_symbol_(yahoo::YahooService::escape(symbol_)) {}
+
+  // Nothing when the chart lists no bars at all: such a symbol counts as unknown, which the
+  // core then learns from the daily closes. A bar without a close (before the open) still
+  // counts: the symbol trades and its last price stands.
+  std::optional<double> fetch_last_price() override {
+    const auto chart = read_chart("range=1d&interval=1d");
+    if (!chart.lists_bars) return std::nullopt;
+    return chart.price;
+  }
+
+  std::vector<DailyBar> fetch_daily_closes(std::string_view period) override {
+    return read_chart("range=" + yahoo::YahooService::escape(period) +
+                      "&interval=1d&includePrePost=false&events=div,splits")
+        .bars;
+  }
+
+  std::vector<std::string> fetch_expirations() override {
+    const auto chain = read_options("");
+    std::vector<std::string> dates;
+    for (const auto& expiration : chain.expirations) {
+      listed_epochs_.try_emplace(expiration.date, expiration.epoch);
+      dates.push_back(expiration.date);
+    }
+    return dates;
+  }
+
+  // The chain is asked for by the listed epoch of that date, midnight UTC.
+  std::vector<ChainRow> fetch_calls(std::string_view expiration) override {
+    std::optional<std::int64_t> epoch;
+    if (const auto listed = listed_epochs_.find(expiration); listed != listed_epochs_.end()) {
+      epoch = listed->second;
+    } else {
+      epoch = yahoo::utc_midnight_epoch(expiration);
+    }
+    if (!epoch) {
+      throw NotFoundError("'" + std::string(expiration) + "' is not an expiration date");
+    }
+    return read_options("date=" + std::to_string(*epoch)).calls;
+  }
+
+ private:
+  void require_symbol() const {
+    if (symbol_.empty()) throw NotFoundError("No ticker symbol was given.");
+  }
+
+  yahoo::Chart read_chart(const std::string& query) {
+    require_symbol();
+    return yahoo::read_chart(
+        shared_->service.get("/v8/finance/chart/" + escaped_symbol_, query, false), symbol_);
+  }
+
+  yahoo::OptionChain read_options(const std::string& query) {
+    require_symbol();
+    return yahoo::read_option_chain(
+        shared_->service.get("/v7/finance/options/" + escaped_symbol_, query, true));
+  }
+
+  std::shared_ptr<YahooFinanceClient::Shared> shared_;
+  std::string symbol_;
+  std::string escaped_symbol_;
+  std::map<std::string, std::int64_t, std::less<>> listed_epochs_;
+};
+
+}  // namespace
+
+YahooOptions YahooOptions::for_base_url(std::string_view base_url) {
+  std::string base(base_url);
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  YahooOptions options;
+  options.api_base_urls = {base};
+  options.cookie_url = base + "/";
+  return options;
+}
+
+YahooOptions YahooOptions::from_environment() {
+  const char* base = std::getenv("LEAP_MARKET_DATA_URL");
+  if (base && *base) return for_base_url(base);
+  return YahooOptions{};
+}
+
+YahooFinanceClient::YahooFinanceClient() : YahooFinanceClient(YahooOptions::from_environment()) {}
+
+YahooFinanceClient::YahooFinanceClient(YahooOptions options)
+    : shared_(std::make_shared<Shared>(std::move(options))) {}
+
+YahooFinanceClient::~YahooFinanceClient() = default;
+
+std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed(std::string_view symbol) {
+  return std::make_unique<YahooFeed>(shared_, std::string(symbol));
+}
+
+}  // namespace leap

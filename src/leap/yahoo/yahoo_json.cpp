@@ -1,0 +1,142 @@
+#include "leap/yahoo/yahoo_json.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "leap/dates.hpp"
+#include "leap/yahoo/failure_text.hpp"
+
+namespace leap::yahoo {
+namespace {
+
+using nlohmann::json;
+
+// Epochs outside years 1970 to 9999 are no expiration or bar of this service.
+constexpr double kLastPlausibleEpoch = 253402300799.0;
+
+std::optional<double> number(const json* value) {
+  if (!value || !value->is_number()) return std::nullopt;
+  const double read = value->get<double>();
+  if (!std::isfinite(read)) return std::nullopt;
+  return read;
+}
+
+std::string text_or(const json* value, std::string fallback) {
+  return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
+}
+
+json parse(const std::string& body) {
+  return json::parse(body, nullptr, false);
+}
+
+ChainRow read_row(const json& row) {
+  return ChainRow{number(find(row, {"strike"})), number(find(row, {"bid"})),
+                  number(find(row, {"ask"})), number(find(row, {"lastPrice"})),
+                  number(find(row, {"impliedVolatility"}))};
+}
+
+}  // namespace
+
+const json* find(const json& root, std::initializer_list<std::string_view> path) {
+  const json* node = &root;
+  for (const std::string_view step : path) {
+    if (node->is_object()) {
+      const auto member = node->find(step);
+      if (member == node->end()) return nullptr;
+      node = &*member;
+    } else if (node->is_array() && !step.empty() &&
+               std::all_of(step.begin(), step.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      const auto index = std::stoul(std::string(step));
+      if (index >= node->size()) return nullptr;
+      node = &(*node)[index];
+    } else {
+      return nullptr;
+    }
+  }
+  return node;
+}
+
+Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
+  const json document = parse(answer.body);
+  const json* chart = document.is_discarded() ? nullptr : find(document, {"chart"});
+  if (!chart || !chart->is_object()) {
+    if (answer.status != 200) throw FeedError(service_failure(answer.status));
+    throw FeedError(unreadable_answer(document.is_discarded() ? "not JSON" : "no chart in it"));
+  }
+  if (const json* error = find(*chart, {"error"}); error && error->is_object()) {
+    const std::string code = text_or(find(*error, {"code"}), "");
+    const std::string description = text_or(find(*error, {"description"}), code);
+    // Valid symbols get 404 pages during outages; only this answer means an unknown symbol.
+    if (code == "Not Found") {
+      throw NotFoundError("Ticker '" + std::string(symbol) + "' not found (" + description + ")");
+    }
+    throw FeedError(service_error(description.empty() ? "no description" : description));
+  }
+  if (answer.status != 200) throw FeedError(service_failure(answer.status));
+
+  Chart result;
+  const json* first = find(*chart, {"result", "0"});
+  if (!first) return result;
+  result.price = number(find(*first, {"meta", "regularMarketPrice"}));
+  const json* timestamps = find(*first, {"timestamp"});
+  const json* closes = find(*first, {"indicators", "quote", "0", "close"});
+  result.lists_bars = timestamps && timestamps->is_array() && !timestamps->empty();
+  if (!result.lists_bars || !closes || !closes->is_array()) return result;
+  const std::size_t count = std::min(timestamps->size(), closes->size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto close = number(&(*closes)[i]);
+    if (close && number(&(*timestamps)[i])) result.bars.push_back(DailyBar{close});
+  }
+  return result;
+}
+
+OptionChain read_option_chain(const HttpAnswer& answer) {
+  if (answer.status != 200) throw FeedError(service_failure(answer.status));
+  const json document = parse(answer.body);
+  if (document.is_discarded()) throw FeedError(unreadable_answer("not JSON"));
+  const json* chain = find(document, {"optionChain"});
+  if (!chain || !chain->is_object()) throw FeedError(unreadable_answer("no option chain in it"));
+  if (const json* error = find(*chain, {"error"}); error && error->is_object()) {
+    const std::string code = text_or(find(*error, {"code"}), "no description");
+    throw FeedError(service_error(text_or(find(*error, {"description"}), code)));
+  }
+
+  OptionChain result;
+  const json* first = find(*chain, {"result", "0"});
+  if (!first) return result;
+  if (const json* dates = find(*first, {"expirationDates"}); dates && dates->is_array()) {
+    for (const json& listed : *dates) {
+      const auto epoch = number(&listed);
+      if (!epoch) continue;
+      if (auto date = utc_date_text(*epoch)) {
+        result.expirations.push_back(
+            {std::move(*date), static_cast<std::int64_t>(std::floor(*epoch))});
+      }
+    }
+  }
+  if (const json* calls = find(*first, {"options", "0", "calls"}); calls && calls->is_array()) {
+    for (const json& row : *calls) {
+      if (row.is_object()) result.calls.push_back(read_row(row));
+    }
+  }
+  return result;
+}
+
+std::optional<std::string> utc_date_text(double epoch_seconds) {
+  if (!(epoch_seconds >= 0.0 && epoch_seconds <= kLastPlausibleEpoch)) return std::nullopt;
+  const std::chrono::sys_seconds instant{
+      std::chrono::seconds{static_cast<std::int64_t>(std::floor(epoch_seconds))}};
+  return format_iso_date(Date{std::chrono::floor<std::chrono::days>(instant)});
+}
+
+std::optional<std::int64_t> utc_midnight_epoch(std::string_view date_text) {
+  const auto date = parse_date(date_text);
+  if (!date) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::sys_days{*date}.time_since_epoch())
+      .count();
+}
+
+}  // namespace leap::yahoo

@@ -1,0 +1,38 @@
+#ifndef LEAP_CLI_ARGUMENTS_HPP
+#define LEAP_CLI_ARGUMENTS_HPP
+
+#include <span>
+#include <string>
+#include <variant>
+
+namespace leap_cli {
+
+struct ShowHelp {};
+
+// leap-cli SYMBOL
+struct ListReferences {
+  std::string symbol;
+};
+
+// leap-cli SYMBOL STRIKE YYYY-MM-DD [CONTRACTS]
+struct EvaluateContract {
+  std::string symbol;
+  double strike = 0.0;     // per share, > 0
+  std::string expiration;  // as typed; the core checks its form
+  int contracts = 1;       // 1 to 500
+};
+
+struct UsageError {
+  std::string problem;
+};
+
+using Command = std::variant<ShowHelp, ListReferences, EvaluateContract, UsageError>;
+
+// The arguments after the program name.
+Command parse_arguments(std::span<const std::string> arguments);
+
+extern const char* const USAGE;
+
+}  // namespace leap_cli
+
+#endif  // LEAP_CLI_ARGUMENTS_HPP

@@ -1,0 +1,196 @@
+#include "market_answers.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace fake_market {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kRiskFreeRate = 0.04;
+
+double round_cents(double value) {
+  return std::round(value * 100.0) / 100.0;
+}
+
+double normal_cdf(double x) {
+  return 0.5 * std::erfc(-x / std::sqrt(2.0));
+}
+
+// A plausible price for generated rows: Black-Scholes with the model's volatility.
+double call_value(double spot, double strike, double years, double volatility) {
+  if (years <= 0 || volatility <= 0) return std::max(spot - strike, 0.0);
+  const double spread = volatility * std::sqrt(years);
+  const double d1 =
+      (std::log(spot / strike) + (kRiskFreeRate + volatility * volatility / 2) * years) / spread;
+  return spot * normal_cdf(d1) -
+         strike * std::exp(-kRiskFreeRate * years) * normal_cdf(d1 - spread);
+}
+
+std::string contract_symbol(const std::string& symbol, leap::Date expiry, double strike) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d%02u%02uC%08lld", static_cast<int>(expiry.year()) % 100,
+                static_cast<unsigned>(expiry.month()), static_cast<unsigned>(expiry.day()),
+                static_cast<long long>(std::llround(strike * 1000)));
+  return symbol + text;
+}
+
+std::optional<double> spot_price(const SymbolScenario& data) {
+  if (data.price) return data.price;
+  for (auto close = data.closes.rbegin(); close != data.closes.rend(); ++close) {
+    if (close->is_number()) return close->get<double>();
+  }
+  return std::nullopt;
+}
+
+json generated_rows(const std::string& symbol, const SymbolScenario& data, leap::Date expiry,
+                    leap::Date today) {
+  json rows = json::array();
+  const auto spot = spot_price(data);
+  if (!data.chain_model || !spot) return rows;
+  const auto& model = *data.chain_model;
+  const double years = leap::days_between(today, expiry) / 365.0;
+  const std::int64_t epoch = utc_midnight(expiry);
+  for (double strike = model.first_strike; strike <= model.last_strike + 1e-9;
+       strike += model.step) {
+    const double value = call_value(*spot, strike, years, model.implied_volatility);
+    rows.push_back({{"contractSymbol", contract_symbol(symbol, expiry, strike)},
+                    {"strike", strike},
+                    {"currency", "USD"},
+                    {"lastPrice", round_cents(value)},
+                    {"change", 0},
+                    {"percentChange", 0},
+                    {"volume", 12},
+                    {"openInterest", 340},
+                    {"bid", round_cents(value * 0.98)},
+                    {"ask", round_cents(value * 1.02)},
+                    {"contractSize", "REGULAR"},
+                    {"expiration", epoch},
+                    {"lastTradeDate", utc_midnight(today) - 3600},
+                    {"impliedVolatility", model.implied_volatility},
+                    {"inTheMoney", *spot > strike}});
+  }
+  return rows;
+}
+
+json rows_for(const std::string& symbol, const SymbolScenario& data, leap::Date expiry,
+              leap::Date today) {
+  for (const auto& [key, rows] : data.chains) {
+    if (resolve_date(key, today) == expiry) return rows;
+  }
+  return generated_rows(symbol, data, expiry, today);
+}
+
+// The trading days that end with today, newest last, at the session open (09:30 New York).
+std::vector<std::int64_t> session_opens(std::size_t count, leap::Date today) {
+  std::vector<std::int64_t> opens(count);
+  std::chrono::sys_days day{today};
+  for (std::size_t i = count; i-- > 0;) {
+    while (std::chrono::weekday{day}.c_encoding() == 0 ||
+           std::chrono::weekday{day}.c_encoding() == 6) {
+      day -= std::chrono::days{1};
+    }
+    opens[i] = utc_midnight(leap::Date{day}) + 14 * 3600 + 30 * 60;
+    day -= std::chrono::days{1};
+  }
+  return opens;
+}
+
+}  // namespace
+
+std::int64_t utc_midnight(leap::Date date) {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::sys_days{date}.time_since_epoch())
+      .count();
+}
+
+std::string chart_answer(const std::string& symbol, const SymbolScenario& data, bool one_day,
+                         leap::Date today) {
+  json closes = data.closes;
+  if (one_day && closes.size() > 1) closes = json::array({closes.back()});
+  json meta = {{"currency", "USD"},       {"symbol", symbol},
+               {"exchangeName", "NMS"},   {"instrumentType", "EQUITY"},
+               {"gmtoffset", -18000},     {"timezone", "EST"},
+               {"dataGranularity", "1d"}, {"range", one_day ? "1d" : "5d"}};
+  if (data.price) meta["regularMarketPrice"] = *data.price;
+
+  json result = {{"meta", meta}};
+  if (closes.empty()) {
+    result["indicators"] = {{"quote", json::array({json::object()})}};
+  } else {
+    result["timestamp"] = session_opens(closes.size(), today);
+    result["indicators"] = {{"quote", json::array({{{"open", closes},
+                                                    {"high", closes},
+                                                    {"low", closes},
+                                                    {"close", closes},
+                                                    {"volume", json::array()}}})},
+                            {"adjclose", json::array({{{"adjclose", closes}}})}};
+  }
+  return json{{"chart", {{"result", json::array({result})}, {"error", nullptr}}}}.dump();
+}
+
+std::string chart_not_found() {
+  return json{
+      {"chart",
+       {{"result", nullptr},
+        {"error",
+         {{"code", "Not Found"}, {"description", "No data found, symbol may be delisted"}}}}}}
+      .dump();
+}
+
+std::string options_answer(const std::string& symbol, const SymbolScenario& data,
+                           std::optional<std::int64_t> date, leap::Date today) {
+  json epochs = json::array();
+  std::vector<leap::Date> listed;
+  for (const auto& entry : data.expirations) {
+    if (auto expiry = resolve_date(entry, today)) {
+      listed.push_back(*expiry);
+      epochs.push_back(utc_midnight(*expiry));
+    }
+  }
+  json options = json::array();
+  if (!date && !listed.empty()) date = utc_midnight(listed.front());
+  if (date) {
+    json calls = json::array();
+    for (const auto& expiry : listed) {
+      if (utc_midnight(expiry) == *date) {
+        calls = rows_for(symbol, data, expiry, today);
+        break;
+      }
+    }
+    options.push_back({{"expirationDate", *date},
+                       {"hasMiniOptions", false},
+                       {"calls", calls},
+                       {"puts", json::array()}});
+  }
+  json strikes = json::array();
+  json quote = {{"symbol", symbol}, {"quoteType", "EQUITY"}};
+  if (data.price) quote["regularMarketPrice"] = *data.price;
+  json result = {{"underlyingSymbol", symbol},
+                 {"expirationDates", epochs},
+                 {"strikes", strikes},
+                 {"hasMiniOptions", false},
+                 {"quote", quote},
+                 {"options", options}};
+  return json{{"optionChain", {{"result", json::array({result})}, {"error", nullptr}}}}.dump();
+}
+
+std::string options_unknown_symbol() {
+  return json{{"optionChain", {{"result", json::array()}, {"error", nullptr}}}}.dump();
+}
+
+std::string unauthorized(const std::string& description) {
+  return json{
+      {"finance",
+       {{"result", nullptr}, {"error", {{"code", "Unauthorized"}, {"description", description}}}}}}
+      .dump();
+}
+
+std::string html_page(int status, const std::string& title) {
+  return "<!DOCTYPE html><html><head><title>" + std::to_string(status) + " " + title +
+         "</title></head><body><h1>" + title + "</h1><p>Please try again later.</p></body></html>";
+}
+
+}  // namespace fake_market

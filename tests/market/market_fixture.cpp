@@ -1,0 +1,33 @@
+#include "market_fixture.hpp"
+
+#include <mutex>
+
+namespace leap::testing {
+
+// The process keeps every installed client alive to its end; this one only forwards, so the
+// real client can still be dropped when the test is done with it.
+struct InstalledClient::Forwarder final : MarketDataClient {
+  std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override {
+    std::lock_guard lock(mutex);
+    if (!target) throw FeedError("the test's client is gone");
+    return target->open_feed(symbol);
+  }
+  std::mutex mutex;
+  std::shared_ptr<MarketDataClient> target;
+};
+
+InstalledClient::InstalledClient(std::shared_ptr<MarketDataClient> target)
+    : forwarder_(std::make_shared<Forwarder>()) {
+  forwarder_->target = std::move(target);
+  set_market_data_client(forwarder_);
+}
+
+InstalledClient::~InstalledClient() {
+  {
+    std::lock_guard lock(forwarder_->mutex);
+    forwarder_->target.reset();
+  }
+  set_market_data_client(nullptr);
+}
+
+}  // namespace leap::testing
