@@ -1,5 +1,6 @@
 #include "leap_chart/canvas.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -24,23 +25,36 @@ void check(cairo_status_t status) {
 Canvas::Canvas(int width, int height, Rgb background)
     : width_(width),
       height_(height),
-      surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+      pixels_(
+          static_cast<std::size_t>(cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width) / 4) *
+              std::max(height, 0),
+          std::uint32_t{background.red} << 16 | std::uint32_t{background.green} << 8 |
+              background.blue),
+      surface_(cairo_image_surface_create_for_data(
+                   reinterpret_cast<unsigned char*>(pixels_.data()), CAIRO_FORMAT_RGB24, width,
+                   height, cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width)),
                &cairo_surface_destroy),
       context_(cairo_create(surface_.get()), &cairo_destroy) {
   check(cairo_surface_status(surface_.get()));
   check(cairo_status(context_.get()));
-  set_source(context_.get(), background);
-  cairo_paint(context_.get());
-  cairo_set_line_width(context_.get(), kOutlineWidth);
 }
 
 void Canvas::draw_cell(int left, int top, int right, int bottom, Rgb fill) {
+  // A 2-pixel stroke on the edges covers one pixel on each side of them: drawn here as a white
+  // rectangle one pixel larger all round with the fill one pixel smaller on top, two of cairo's
+  // fastest fills.
   cairo_t* context = context_.get();
-  cairo_rectangle(context, left, top, right - left, bottom - top);
-  set_source(context, fill);
-  cairo_fill_preserve(context);
+  const int half = static_cast<int>(kOutlineWidth) / 2;
+  cairo_rectangle(context, left - half, top - half, right - left + 2 * half,
+                  bottom - top + 2 * half);
   set_source(context, kOutline);
-  cairo_stroke(context);
+  cairo_fill(context);
+  if (right - left > 2 * half && bottom - top > 2 * half) {
+    cairo_rectangle(context, left + half, top + half, right - left - 2 * half,
+                    bottom - top - 2 * half);
+    set_source(context, fill);
+    cairo_fill(context);
+  }
 }
 
 void Canvas::draw_text(const ChartFont& font, std::string_view utf8, double x, double y, Rgb ink) {

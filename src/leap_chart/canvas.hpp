@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "leap_chart/font.hpp"
 #include "leap_chart/grid.hpp"
@@ -40,6 +41,9 @@ class Canvas {
  private:
   int width_;
   int height_;
+  // Filled with the background here: a surface that cairo allocates is cleared first, which
+  // costs as much again.
+  std::vector<std::uint32_t> pixels_;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context_;
 };
