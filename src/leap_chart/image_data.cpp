@@ -13,7 +13,8 @@ constexpr std::uint8_t kFilterUp = 2;
 // zlib header: deflate with a 32 KiB window, maximum compression, no preset dictionary.
 constexpr std::uint8_t kZlibHeader[] = {0x78, 0xDA};
 constexpr int kWindowBits = 15;
-constexpr int kMemoryLevel = 9;
+// Level 9 only doubles the hash table that each restart clears, for no smaller file here.
+constexpr int kMemoryLevel = 8;
 constexpr std::size_t kChunk = 64 * 1024;
 
 [[noreturn]] void fail(const char* what) {

@@ -12,8 +12,8 @@ namespace leap_chart {
 
 // How the image data is compressed. The defaults are the chart's choice, measured against the
 // alternatives in bench/chart_bench.cpp: zlib's greedy matcher (levels 1 to 3) searching deeper
-// than any level does gives a file 13 % smaller than level 1 for 15 % more time; lazy matching
-// (levels 4 to 9) saves a few percent more for two to six times the time.
+// than any of those levels gives a file 13 % smaller than level 1 for a fifth more work; lazy
+// matching (levels 4 to 9) saves up to 8 % more for two to six times the work.
 struct DeflateSettings {
   // zlib's level and strategy for the rows that differ from the row above.
   int level = 2;
