@@ -4,6 +4,7 @@
 #include <leap_chart/leap_chart.hpp>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "chart_fixtures.hpp"
@@ -254,6 +255,21 @@ TEST(BuildProfitChart, PassesOnSetupsWithoutAGrid) {
   leap::LeapSetup setup = worked_example();
   setup.implied_vol = std::nan("");
   EXPECT_THROW(build_profit_chart(setup), std::invalid_argument);
+}
+
+TEST(BuildProfitChart, BuildsTheSameFileOnSeveralThreadsAtOnce) {
+  constexpr int kThreads = 3;
+  std::vector<std::vector<std::uint8_t>> files(kThreads);
+  std::vector<std::thread> threads;
+  for (int index = 0; index < kThreads; ++index) {
+    threads.emplace_back([&files, index] {
+      files[index] = _build_profit_chart(worked_example(), DEFAULT_BRANDING, kExampleToday,
+                                         _system_font_finder());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(files[0].empty());
+  for (int index = 1; index < kThreads; ++index) EXPECT_EQ(files[index], files[0]);
 }
 
 TEST(BuildProfitChart, ReturnsACompletePngForToday) {

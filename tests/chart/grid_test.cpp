@@ -79,9 +79,12 @@ TEST(Dates, PairEachOffsetWithTodayPlusThatManyDays) {
 }
 
 TEST(Dates, DefaultToTodaysLocalDate) {
+  const Date before = leap::today_local();
   const std::vector<ColumnDate> dates = _dates(3);
+  const Date after = leap::today_local();  // the same unless midnight passed meanwhile
   ASSERT_EQ(dates.size(), 4u);
-  EXPECT_EQ(dates.front().date, leap::today_local());
+  EXPECT_TRUE(dates.front().date == before || dates.front().date == after);
+  EXPECT_EQ(dates.back().date, leap::add_days(dates.front().date, 3));
 }
 
 TEST(Dates, RejectArgumentsWithoutColumns) {
