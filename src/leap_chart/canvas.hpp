@@ -1,0 +1,53 @@
+#ifndef LEAP_CHART_SRC_CANVAS_HPP
+#define LEAP_CHART_SRC_CANVAS_HPP
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "leap_chart/font.hpp"
+#include "leap_chart/grid.hpp"
+
+namespace leap_chart {
+
+// Read-only pixels of a canvas: rows of 32-bit native-endian words 0x00RRGGBB.
+struct PixelView {
+  const std::uint8_t* data = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes from one row to the next
+};
+
+// An 8-bit RGB drawing surface filled with one background colour.
+class Canvas {
+ public:
+  Canvas(int width, int height, Rgb background);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // A cell between whole-pixel corners, filled and outlined in white 2 pixels wide: the outline
+  // straddles the edges, so neighbouring cells part by a 2-pixel line.
+  void draw_cell(int left, int top, int right, int bottom, Rgb fill);
+
+  void draw_text(const ChartFont& font, std::string_view utf8, double x, double y, Rgb ink);
+
+  // The finished pixels; throws std::runtime_error when drawing failed.
+  PixelView pixels();
+
+ private:
+  int width_;
+  int height_;
+  // Filled with the background here: a surface that cairo allocates is cleared first, which
+  // costs as much again.
+  std::vector<std::uint32_t> pixels_;
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context_;
+};
+
+}  // namespace leap_chart
+
+#endif  // LEAP_CHART_SRC_CANVAS_HPP

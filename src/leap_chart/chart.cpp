@@ -1,0 +1,118 @@
+#include "leap_chart/chart.hpp"
+
+#include <leap_chart/leap_chart.hpp>
+
+#include "leap/numbers.hpp"
+#include "leap_chart/font.hpp"
+#include "leap_chart/labels.hpp"
+#include "leap_chart/png_encoder.hpp"
+
+namespace leap_chart {
+namespace {
+
+constexpr Rgb kBackground{247, 249, 252};
+constexpr Rgb kDarkInk{20, 28, 38};
+constexpr Rgb kMutedInk{74, 85, 104};
+constexpr Rgb kDaysInk{90, 100, 116};
+constexpr Rgb kProfitInk{18, 35, 29};
+constexpr Rgb kLossInk{70, 22, 22};
+
+constexpr double kTextMargin = 40.0;
+constexpr double kRowLabelX = 30.0;
+// Labels sit this far above a cell's middle.
+constexpr double kLabelRise = 10.0;
+
+struct ChartFonts {
+  ChartFont title;
+  ChartFont subtitle;
+  ChartFont brand;
+  ChartFont header;
+  ChartFont cell;
+  ChartFont small;
+};
+
+ChartFonts load_fonts(const FontFinder& finder) {
+  return {_font(34, true, finder), _font(20, false, finder), _font(18, true, finder),
+          _font(17, true, finder), _font(16, true, finder),  _font(14, false, finder)};
+}
+
+void draw_centred(Canvas& canvas, const ChartFont& font, std::string_view text, double left,
+                  double width, double y, Rgb ink) {
+  canvas.draw_text(font, text, left + (width - font.text_width(text)) / 2, y, ink);
+}
+
+}  // namespace
+
+ChartGeometry _geometry(int rows, int columns) {
+  ChartGeometry geometry;
+  geometry.height = 250 + 52 * rows;
+  geometry.cell_width = static_cast<double>(CHART_WIDTH - GRID_LEFT - GRID_RIGHT_MARGIN) / columns;
+  geometry.cell_height =
+      static_cast<double>(geometry.height - GRID_TOP - GRID_BOTTOM_MARGIN) / rows;
+  return geometry;
+}
+
+int _snap(double coordinate) {
+  return static_cast<int>(leap::round_to(coordinate, 0));
+}
+
+Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
+                   const FontFinder& finder) {
+  const int rows = static_cast<int>(grid.prices.size());
+  const int columns = static_cast<int>(grid.dates.size());
+  const ChartGeometry geometry = _geometry(rows, columns);
+  Canvas canvas(CHART_WIDTH, geometry.height, kBackground);
+  const ChartFonts fonts = load_fonts(finder);
+
+  canvas.draw_text(fonts.title, _title_text(setup), kTextMargin, 28, kDarkInk);
+  canvas.draw_text(fonts.brand, branding,
+                   CHART_WIDTH - fonts.brand.text_width(branding) - kTextMargin, 34, kMutedInk);
+  canvas.draw_text(fonts.subtitle, _subtitle_text(setup), kTextMargin, 78, kMutedInk);
+  canvas.draw_text(fonts.subtitle, LEGEND, kTextMargin, 112, kMutedInk);
+  canvas.draw_text(fonts.header, STOCK_PRICE_HEADING, kRowLabelX, GRID_TOP - 44, kDarkInk);
+
+  for (int column = 0; column < columns; ++column) {
+    const ColumnDate& date = grid.dates[column];
+    const double left = geometry.column_left(column);
+    draw_centred(canvas, fonts.header, _column_date_label(date, setup.dte), left,
+                 geometry.cell_width, GRID_TOP - 45, kDarkInk);
+    draw_centred(canvas, fonts.small, _dte_label(date, setup.dte), left, geometry.cell_width,
+                 GRID_TOP - 20, kDaysInk);
+  }
+
+  const double scale = _scale(grid);
+  for (int row = 0; row < rows; ++row) {
+    const double top = geometry.row_top(row);
+    const double label_y = top + geometry.cell_height / 2 - kLabelRise;
+    const RowLabel label = _row_label(grid.prices[row], setup.current_price);
+    canvas.draw_text(label.is_current ? fonts.header : fonts.cell, label.text, kRowLabelX, label_y,
+                     kDarkInk);
+    for (int column = 0; column < columns; ++column) {
+      const double left = geometry.column_left(column);
+      const double profit = grid.profits[row][column];
+      canvas.draw_cell(_snap(left), _snap(top), _snap(left + geometry.cell_width),
+                       _snap(top + geometry.cell_height), _cell_color(profit, scale));
+      draw_centred(canvas, fonts.cell, _value_label(profit), left, geometry.cell_width, label_y,
+                   profit >= 0 ? kProfitInk : kLossInk);
+    }
+  }
+
+  canvas.draw_text(fonts.small, ESTIMATES_FOOTER, kTextMargin, geometry.height - 62, kMutedInk);
+  canvas.draw_text(fonts.small, EDUCATIONAL_FOOTER, kTextMargin, geometry.height - 35, kMutedInk);
+  return canvas;
+}
+
+std::vector<std::uint8_t> _build_profit_chart(const leap::LeapSetup& setup,
+                                              std::string_view branding, Date today,
+                                              const FontFinder& fonts) {
+  const ProfitGrid grid = _profit_grid(setup, today);
+  Canvas canvas = _draw_chart(setup, branding, grid, fonts);
+  return _encode_png(canvas.pixels());
+}
+
+std::vector<std::uint8_t> build_profit_chart(const leap::LeapSetup& setup,
+                                             std::string_view branding) {
+  return _build_profit_chart(setup, branding, leap::today_local(), _system_font_finder());
+}
+
+}  // namespace leap_chart

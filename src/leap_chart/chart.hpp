@@ -1,0 +1,47 @@
+#ifndef LEAP_CHART_SRC_CHART_HPP
+#define LEAP_CHART_SRC_CHART_HPP
+
+#include <cstdint>
+#include <leap/leap.hpp>
+#include <string_view>
+#include <vector>
+
+#include "leap_chart/canvas.hpp"
+#include "leap_chart/font_files.hpp"
+#include "leap_chart/grid.hpp"
+
+namespace leap_chart {
+
+inline constexpr int CHART_WIDTH = 1840;
+inline constexpr int GRID_LEFT = 190;
+inline constexpr int GRID_TOP = 180;
+inline constexpr int GRID_RIGHT_MARGIN = 40;
+inline constexpr int GRID_BOTTOM_MARGIN = 100;
+
+// Where the grid's cells lie for a number of rows and columns.
+struct ChartGeometry {
+  int height = 0;
+  double cell_width = 0.0;
+  double cell_height = 0.0;
+
+  double column_left(int column) const { return GRID_LEFT + column * cell_width; }
+  double row_top(int row) const { return GRID_TOP + row * cell_height; }
+};
+
+ChartGeometry _geometry(int rows, int columns);
+
+// A cell corner to its whole pixel, exact halves to the even neighbour.
+int _snap(double coordinate);
+
+// The chart of a computed grid, drawn with the fonts that `fonts` finds.
+Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
+                   const FontFinder& fonts);
+
+// build_profit_chart with today's date and the font files given.
+std::vector<std::uint8_t> _build_profit_chart(const leap::LeapSetup& setup,
+                                              std::string_view branding, Date today,
+                                              const FontFinder& fonts);
+
+}  // namespace leap_chart
+
+#endif  // LEAP_CHART_SRC_CHART_HPP

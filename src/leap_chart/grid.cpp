@@ -1,0 +1,132 @@
+#include "leap_chart/grid.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <leap_chart/leap_chart.hpp>
+#include <numbers>
+#include <stdexcept>
+
+#include "leap/numbers.hpp"
+
+namespace leap_chart {
+namespace {
+
+constexpr double kDaysPerYear = 365.0;
+constexpr double kSharesPerContract = 100.0;
+
+void require_finite(double value, const char* what) {
+  if (!std::isfinite(value)) {
+    throw std::invalid_argument(std::string("profit chart: ") + what + " is not a finite number");
+  }
+}
+
+}  // namespace
+
+double _normal_cdf(double value) {
+  return (1.0 + std::erf(value / std::numbers::sqrt2)) / 2.0;
+}
+
+double _call_value(double stock, double strike, double years, double volatility) {
+  if (years <= 0.0) return std::max(stock - strike, 0.0);
+  const double discount = std::exp(-RISK_FREE_RATE * years);
+  if (stock <= 0.0 || strike <= 0.0 || volatility <= 0.0) {
+    return std::max(stock - strike * discount, 0.0);
+  }
+  const double root_years = std::sqrt(years);
+  const double d1 =
+      (std::log(stock / strike) + (RISK_FREE_RATE + 0.5 * volatility * volatility) * years) /
+      (volatility * root_years);
+  const double d2 = d1 - volatility * root_years;
+  return stock * _normal_cdf(d1) - strike * discount * _normal_cdf(d2);
+}
+
+std::vector<ColumnDate> _dates(int dte, int count, std::optional<Date> today) {
+  if (dte < 0) throw std::invalid_argument("profit chart: days to expiry below 0");
+  if (count < 2) throw std::invalid_argument("profit chart: fewer than 2 date samples");
+  const Date start = today.value_or(leap::today_local());
+  std::vector<int> offsets;
+  offsets.reserve(count);
+  for (int index = 0; index < count; ++index) {
+    const double raw = static_cast<double>(dte) * index / (count - 1);
+    offsets.push_back(static_cast<int>(leap::round_to(raw, 0)));
+  }
+  std::sort(offsets.begin(), offsets.end());
+  offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+  std::vector<ColumnDate> dates;
+  dates.reserve(offsets.size());
+  for (int offset : offsets) dates.push_back({offset, leap::add_days(start, offset)});
+  return dates;
+}
+
+std::vector<double> _prices(double current_price, int count, int additional_upside) {
+  if (count < 2) throw std::invalid_argument("profit chart: fewer than 2 price samples");
+  const double low = current_price * 0.7;
+  const double high = current_price * 1.5;
+  const double step = (high - low) / (count - 1);
+
+  std::vector<double> prices;
+  prices.reserve(count + std::max(additional_upside, 0));
+  for (int index = 0; index < count; ++index) {
+    prices.push_back(leap::round_to(low + step * index, 2));
+  }
+  // The rounded entries' own distances decide, so the lower of two equally near ones is replaced.
+  std::size_t nearest = 0;
+  for (std::size_t index = 1; index < prices.size(); ++index) {
+    if (std::abs(prices[index] - current_price) < std::abs(prices[nearest] - current_price)) {
+      nearest = index;
+    }
+  }
+  prices[nearest] = leap::round_to(current_price, 2);
+  for (int index = 1; index <= additional_upside; ++index) {
+    prices.push_back(leap::round_to(high + step * index, 2));
+  }
+  std::reverse(prices.begin(), prices.end());
+  return prices;
+}
+
+ProfitGrid _profit_grid(const leap::LeapSetup& setup, Date today) {
+  require_finite(setup.current_price, "current price");
+  require_finite(setup.strike, "strike");
+  require_finite(setup.implied_vol, "implied volatility");
+  require_finite(setup.total_cost, "total cost");
+
+  ProfitGrid grid;
+  grid.dates = _dates(setup.dte, 11, today);
+  grid.prices = _prices(setup.current_price);
+  const double volatility = setup.implied_vol / 100.0;
+  grid.profits.reserve(grid.prices.size());
+  for (double stock : grid.prices) {
+    std::vector<double> row;
+    row.reserve(grid.dates.size());
+    for (const ColumnDate& column : grid.dates) {
+      const double years = std::max(setup.dte - column.offset, 0) / kDaysPerYear;
+      const double value = _call_value(stock, setup.strike, years, volatility);
+      const double profit = value * kSharesPerContract * setup.contracts - setup.total_cost;
+      // Rounding error far out of the money can leave the value a hair below zero.
+      row.push_back(leap::round_to(std::max(profit, -setup.total_cost), 2));
+    }
+    grid.profits.push_back(std::move(row));
+  }
+  return grid;
+}
+
+double _scale(const ProfitGrid& grid) {
+  double scale = 0.0;
+  for (const auto& row : grid.profits) {
+    for (double profit : row) scale = std::max(scale, std::abs(profit));
+  }
+  return scale;
+}
+
+Rgb _cell_color(double profit, double scale) {
+  double strength = std::min(std::abs(profit) / std::max(scale, 1.0), 1.0);
+  if (!(strength <= 1.0)) strength = 1.0;  // a profit that is not a number gets full colour
+  // Channels are positive, so the conversion truncates downwards.
+  const auto channel = [strength](double pale, double span) {
+    return static_cast<std::uint8_t>(pale - span * strength);
+  };
+  if (profit >= 0.0) return {channel(229, 165), channel(247, 75), channel(236, 133)};
+  return {channel(254, 35), channel(226, 115), channel(226, 105)};
+}
+
+}  // namespace leap_chart

@@ -1,0 +1,58 @@
+#include "leap_chart/labels.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "leap/numbers.hpp"
+
+namespace leap_chart {
+
+using leap::format_fixed;
+using leap::Grouping;
+using leap::Sign;
+
+std::string _title_text(const leap::LeapSetup& setup) {
+  return "$" + setup.symbol + " " + leap::format_general(setup.strike) +
+         " Call \u2014 Estimated P/L";
+}
+
+std::string _subtitle_text(const leap::LeapSetup& setup) {
+  return "Expiry " + setup.expiration + " | " + std::to_string(setup.contracts) + " contract" +
+         (setup.contracts == 1 ? "" : "s") + " | Premium $" + format_fixed(setup.premium, 2) +
+         " | Cost $" + format_fixed(setup.total_cost, 0, Grouping::thousands) + " | IV held at " +
+         format_fixed(setup.implied_vol, 1) + "%";
+}
+
+std::string _column_date_label(const ColumnDate& column, int dte) {
+  if (column.offset == dte) return "Expiry";
+  static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const unsigned month = static_cast<unsigned>(column.date.month());
+  const unsigned day = static_cast<unsigned>(column.date.day());
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%s %02u",
+                month >= 1 && month <= 12 ? kMonths[month - 1] : "???", day);
+  return buffer;
+}
+
+std::string _dte_label(const ColumnDate& column, int dte) {
+  return std::to_string(dte - column.offset) + " DTE";
+}
+
+RowLabel _row_label(double price, double current_price) {
+  RowLabel label{"$" + format_fixed(price, 2, Grouping::thousands)};
+  label.is_current = std::abs(price - current_price) < 0.005;
+  if (label.is_current) label.text += "  \u2190 now";
+  return label;
+}
+
+std::string _value_label(double profit) {
+  const double size = std::abs(profit);
+  if (size >= 1'000'000.0)
+    return format_fixed(profit / 1'000'000.0, 1, Grouping::none, Sign::always) + "m";
+  if (size >= 1'000.0) return format_fixed(profit / 1'000.0, 1, Grouping::none, Sign::always) + "k";
+  return format_fixed(profit, 0, Grouping::thousands, Sign::always);
+}
+
+}  // namespace leap_chart
