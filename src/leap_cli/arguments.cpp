@@ -28,15 +28,26 @@ std::optional<Number> read_number(std::string_view text) {
 
 const char* const USAGE =
     "usage: leap-cli SYMBOL\n"
-    "       leap-cli SYMBOL STRIKE YYYY-MM-DD [CONTRACTS]\n";
+    "       leap-cli SYMBOL STRIKE YYYY-MM-DD [CONTRACTS] [--chart FILE]\n";
 
 Command parse_arguments(std::span<const std::string> arguments) {
   std::vector<std::string> positional;
+  std::optional<std::string> chart_file;
   bool options_ended = false;
-  for (const auto& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     if (!options_ended && (argument == "--help" || argument == "-h")) return ShowHelp{};
     if (!options_ended && argument == "--") {
       options_ended = true;
+    } else if (!options_ended && (argument == "--chart" || argument.starts_with("--chart="))) {
+      if (chart_file) return UsageError{"--chart is given twice"};
+      if (argument == "--chart") {
+        if (i + 1 == arguments.size()) return UsageError{"--chart needs a FILE"};
+        chart_file = arguments[++i];
+      } else {
+        chart_file = argument.substr(std::string_view("--chart=").size());
+      }
+      if (chart_file->empty()) return UsageError{"--chart needs a FILE"};
     } else if (!options_ended && argument.starts_with("--")) {
       return UsageError{"unknown option '" + argument + "'"};
     } else {
@@ -44,14 +55,17 @@ Command parse_arguments(std::span<const std::string> arguments) {
     }
   }
 
-  if (positional.size() == 1) return ListReferences{positional[0]};
+  if (positional.size() == 1) {
+    if (chart_file) return UsageError{"--chart needs a contract to evaluate"};
+    return ListReferences{positional[0]};
+  }
   if (positional.size() != 3 && positional.size() != 4) {
     return UsageError{positional.empty() ? "a symbol is needed"
                                          : "expected 1, 3 or 4 arguments, got " +
                                                std::to_string(positional.size())};
   }
 
-  EvaluateContract evaluate{positional[0], 0.0, positional[2], 1};
+  EvaluateContract evaluate{positional[0], 0.0, positional[2], 1, chart_file.value_or("")};
   const auto strike = read_number<double>(positional[1]);
   if (!strike || !std::isfinite(*strike) || *strike <= 0) {
     return UsageError{"STRIKE must be a positive number, not '" + positional[1] + "'"};

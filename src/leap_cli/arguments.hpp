@@ -14,12 +14,13 @@ struct ListReferences {
   std::string symbol;
 };
 
-// leap-cli SYMBOL STRIKE YYYY-MM-DD [CONTRACTS]
+// leap-cli SYMBOL STRIKE YYYY-MM-DD [CONTRACTS] [--chart FILE]
 struct EvaluateContract {
   std::string symbol;
   double strike = 0.0;     // per share, > 0
   std::string expiration;  // as typed; the core checks its form
   int contracts = 1;       // 1 to 500
+  std::string chart_file;  // where to write the profit chart as PNG; empty: no chart
 };
 
 struct UsageError {

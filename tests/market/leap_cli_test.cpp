@@ -115,6 +115,39 @@ TEST_F(LeapCli, PrintsAnEvaluationExactlyAsFormatted) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST_F(LeapCli, WritesTheChartOfAnEvaluatedContract) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("leap-cli-chart-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const auto chart = folder / "nvda.png";
+  const auto run =
+      run_cli({"NVDA", "150", in_days(430), "--chart", chart.string()}, market.server.url());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto expected = evaluate_leap("NVDA", 150, in_days(430));
+  EXPECT_EQ(run.out, printed(format_leap_result(expected)));
+  const std::string png = read_file(chart);
+  ASSERT_GT(png.size(), 1000u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // IHDR: 1840 x 1446, 8-bit truecolour.
+  EXPECT_EQ(png.substr(16, 10), std::string("\0\0\x07\x30\0\0\x05\xa6\x08\x02", 10));
+
+  // A contract that is not listed has no chart: nothing is written.
+  const auto missing = folder / "none.png";
+  const auto error_run =
+      run_cli({"NVDA", "151.5", in_days(430), "--chart=" + missing.string()}, market.server.url());
+  EXPECT_EQ(error_run.status, 1);
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // A file that cannot be written is reported after the report itself.
+  const auto unwritable = folder / "no-such-folder" / "x.png";
+  const auto failed =
+      run_cli({"NVDA", "150", in_days(430), "--chart", unwritable.string()}, market.server.url());
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_EQ(failed.out, run.out);
+  EXPECT_THAT(failed.err, HasSubstr("could not write the chart"));
+  std::filesystem::remove_all(folder);
+}
+
 TEST_F(LeapCli, PrintsAListingExactlyAsFormatted) {
   const auto run = run_cli({"NVDA"}, market.server.url());
   const auto expected = list_leap_expirations("NVDA");
@@ -200,7 +233,13 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CountTooLarge", {"NVDA", "150", "2027-01-15", "501"}, "CONTRACTS must be"},
         UsageCase{"CountFraction", {"NVDA", "150", "2027-01-15", "1.5"}, "CONTRACTS must be"},
         UsageCase{"CountNotANumber", {"NVDA", "150", "2027-01-15", "two"}, "CONTRACTS must be"},
-        UsageCase{"UnknownOption", {"NVDA", "--frobnicate"}, "unknown option '--frobnicate'"}),
+        UsageCase{"UnknownOption", {"NVDA", "--frobnicate"}, "unknown option '--frobnicate'"},
+        UsageCase{"ChartWithoutFile", {"NVDA", "150", "2027-01-15", "--chart"}, "--chart needs a"},
+        UsageCase{"ChartEmptyFile", {"NVDA", "150", "2027-01-15", "--chart="}, "--chart needs a"},
+        UsageCase{"ChartTwice",
+                  {"NVDA", "150", "2027-01-15", "--chart=a", "--chart", "b"},
+                  "--chart is given twice"},
+        UsageCase{"ChartOfAListing", {"NVDA", "--chart", "x.png"}, "--chart needs a contract"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LeapCliHelp, PrintsTheUsageOnStandardOutput) {
