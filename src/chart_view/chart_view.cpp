@@ -1,19 +1,66 @@
 #include "chart_view.hpp"
 
-#include <png.h>
-
-extern "C" {
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
-#include <stdexcept>
-#include <string>
+#include <system_error>
+
+#include "lanczos.hpp"
+#include "png_rows.hpp"
 
 namespace leap_desktop {
+namespace {
+
+// Rows split into planes and scaled at a time: few enough to stay in the processor's cache.
+constexpr int BAND_ROWS = 32;
+
+// Scales a picture that arrives row by row, one band of rows at a time. Building the Lanczos
+// filters takes a few milliseconds, so another thread builds them while the picture is decoded.
+class BandScaling {
+ public:
+  BandScaling(PixelSize from, PixelSize to)
+      : from_(from),
+        band_plane_(std::size_t(from.width) * BAND_ROWS),
+        band_(new std::uint8_t[band_plane_ * 3]) {
+    try {
+      building_ = std::async(std::launch::async,
+                             [from, to] { return std::make_unique<PlanarLanczos>(from, to); });
+    } catch (const std::system_error&) {
+      scaler_ = std::make_unique<PlanarLanczos>(from, to);  // no thread to be had
+    }
+  }
+
+  void add_row(const std::uint8_t* rgb) {
+    const std::size_t at = std::size_t(rows_ % BAND_ROWS) * std::size_t(from_.width);
+    split_rgb(rgb, from_.width, red() + at, green() + at, blue() + at);
+    ++rows_;
+    if (rows_ % BAND_ROWS != 0 && rows_ != from_.height) return;
+    if (!scaler_) scaler_ = building_.get();
+    const int first = (rows_ - 1) / BAND_ROWS * BAND_ROWS;
+    scaler_->scale_band({red(), green(), blue()}, first, rows_ - first);
+  }
+
+  // Once every row is in.
+  RgbImage finish() {
+    if (!scaler_) scaler_ = building_.get();
+    return scaler_->result();
+  }
+
+ private:
+  std::uint8_t* red() { return band_.get(); }
+  std::uint8_t* green() { return band_.get() + band_plane_; }
+  std::uint8_t* blue() { return band_.get() + 2 * band_plane_; }
+
+  PixelSize from_;
+  std::size_t band_plane_;
+  std::unique_ptr<std::uint8_t[]> band_;  // the band's red, green and blue planes
+  int rows_ = 0;
+  std::future<std::unique_ptr<PlanarLanczos>> building_;  // waited for when dropped
+  std::unique_ptr<PlanarLanczos> scaler_;
+};
+
+}  // namespace
 
 PixelSize chart_box(PixelSize label) {
   return {std::max(label.width - CHART_MARGIN, MIN_CHART_BOX),
@@ -32,54 +79,43 @@ PixelSize fitted_size(PixelSize image, PixelSize box) {
 }
 
 RgbImage decode_png(std::span<const std::uint8_t> png) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    throw std::runtime_error(std::string("cannot read the chart image: ") + image.message);
+  const PngFile file = read_png_file(png);
+  if (!file.is_plain_rgb()) return decode_png_with_libpng(png);
+  PlainRgbRows rows(file);
+  const std::size_t row_bytes = std::size_t(file.width) * 3;
+  RgbImage image{file.width, file.height, {}};
+  image.pixels.reserve(row_bytes * std::size_t(file.height));
+  for (int y = 0; y < file.height; ++y) {
+    const std::uint8_t* row = rows.next();
+    image.pixels.insert(image.pixels.end(), row, row + row_bytes);
   }
-  image.format = PNG_FORMAT_RGB;
-  RgbImage out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-    const std::string message = image.message;
-    png_image_free(&image);
-    throw std::runtime_error("cannot decode the chart image: " + message);
-  }
-  return out;
+  return image;
 }
 
 RgbImage scale_lanczos(const RgbImage& source, PixelSize target) {
   if (target.width == source.width && target.height == source.height) return source;
-
-  // Each channel is scaled on its own as a grey plane: swscale's RGB formats pass through YUV
-  // inside, which bleeds colour across sharp edges.
-  std::unique_ptr<SwsContext, decltype(&sws_freeContext)> context(
-      sws_getContext(source.width, source.height, AV_PIX_FMT_GRAY8, target.width, target.height,
-                     AV_PIX_FMT_GRAY8, SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, nullptr),
-      &sws_freeContext);
-  if (!context) throw std::runtime_error("cannot scale the chart image");
-
-  const std::size_t in_count = std::size_t(source.width) * source.height;
-  const std::size_t out_count = std::size_t(target.width) * target.height;
-  std::vector<std::uint8_t> plane(in_count);
-  std::vector<std::uint8_t> scaled(out_count);
-  RgbImage result{target.width, target.height, std::vector<std::uint8_t>(out_count * 3)};
-  for (int channel = 0; channel < 3; ++channel) {
-    for (std::size_t i = 0; i < in_count; ++i) plane[i] = source.pixels[3 * i + channel];
-    const std::uint8_t* in_planes[4] = {plane.data()};
-    const int in_strides[4] = {source.width};
-    std::uint8_t* out_planes[4] = {scaled.data()};
-    const int out_strides[4] = {target.width};
-    sws_scale(context.get(), in_planes, in_strides, 0, source.height, out_planes, out_strides);
-    for (std::size_t i = 0; i < out_count; ++i) result.pixels[3 * i + channel] = scaled[i];
-  }
-  return result;
+  BandScaling scaling({source.width, source.height}, target);
+  const RgbRowSource rows = rows_of(source);
+  for (int y = 0; y < source.height; ++y) scaling.add_row(rows());
+  return scaling.finish();
 }
 
 RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label) {
-  RgbImage image = decode_png(png);
-  const PixelSize size = fitted_size({image.width, image.height}, chart_box(label));
-  return scale_lanczos(image, size);
+  const PngFile file = read_png_file(png);
+  const PixelSize size{file.width, file.height};
+  const PixelSize shown = fitted_size(size, chart_box(label));
+  if (shown == size) return decode_png(png);
+
+  BandScaling scaling(size, shown);  // its filters are built while the image data inflates
+  if (file.is_plain_rgb()) {
+    PlainRgbRows rows(file);
+    for (int y = 0; y < file.height; ++y) scaling.add_row(rows.next());
+  } else {
+    const RgbImage image = decode_png_with_libpng(png);
+    const RgbRowSource rows = rows_of(image);
+    for (int y = 0; y < image.height; ++y) scaling.add_row(rows());
+  }
+  return scaling.finish();
 }
 
 }  // namespace leap_desktop
