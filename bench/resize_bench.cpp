@@ -1,7 +1,8 @@
 // Showing the chart in the window at a new size, as _resize_chart does at every size change of the
 // chart label: the PNG decode, the Lanczos scaling, the hand-over to the label, and all of it
 // together through the window. The chart is 1840 x 1446; a label of 932 x 735 shows it at
-// 920 x 723, one of 1852 x 1458 at its own size.
+// 920 x 723, one of 1852 x 1458 at its own size. Times are wall-clock: the Lanczos filters are
+// built on a second thread while the PNG inflates.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -75,7 +76,7 @@ void BM_Scale(benchmark::State& state) {
     benchmark::DoNotOptimize(scaled.pixels.data());
   }
 }
-BENCHMARK(BM_Scale)->Args({932, 735})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scale)->Args({932, 735})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The scaled picture wrapped as a QImage, turned into a pixmap and set on a label.
 void BM_HandOver(benchmark::State& state) {
@@ -98,7 +99,11 @@ void BM_FitChart(benchmark::State& state) {
     benchmark::DoNotOptimize(shown.pixels.data());
   }
 }
-BENCHMARK(BM_FitChart)->Args({932, 735})->Args({1852, 1458})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitChart)
+    ->Args({932, 735})
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The window's own handler, decode to label.
 void BM_ResizeChart(benchmark::State& state) {
@@ -114,7 +119,13 @@ void BM_ResizeChart(benchmark::State& state) {
   state.counters["shown_width"] = shown.width();
   state.counters["shown_height"] = shown.height();
 }
-BENCHMARK(BM_ResizeChart)->Args({932, 735})->Args({1852, 1458})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeChart)
+    ->Args({932, 735})
+    ->Args({1000, 700})
+    ->Args({924, 742})  // 912 x 717: a width that is a multiple of 16
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

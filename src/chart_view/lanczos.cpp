@@ -1,15 +1,31 @@
 #include "lanczos.hpp"
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <mutex>
 #include <stdexcept>
 
 namespace leap_desktop {
+namespace {
+
+// For target widths that are multiples of 16, libswscale picks an AVX2 horizontal scaler that
+// fetches its pixels with gather instructions, which processors carrying the fix for the
+// gather-data-sampling flaw run slowly: 2.5 times the time of its SSSE3 scaler here, turning a
+// smooth resize into a stutter at every sixteenth width. FFmpeg only takes the processor's
+// features for the whole process, which uses it for nothing else.
+void avoid_gathering_scaler() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_force_cpu_flags(av_get_cpu_flags() & ~AV_CPU_FLAG_AVX2); });
+}
+
+}  // namespace
 
 PlanarLanczos::PlanarLanczos(PixelSize from, PixelSize to) : from_(from), to_(to) {
+  avoid_gathering_scaler();
   const double lobes[2] = {LANCZOS_LOBES, 0.0};
   context_ =
       sws_getContext(from.width, from.height, AV_PIX_FMT_YUV444P, to.width, to.height,
