@@ -1,6 +1,7 @@
 #include "chart_view.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -12,52 +13,114 @@
 namespace leap_desktop {
 namespace {
 
-// Rows split into planes and scaled at a time: few enough to stay in the processor's cache.
-constexpr int BAND_ROWS = 32;
-
-// Scales a picture that arrives row by row, one band of rows at a time. Building the Lanczos
-// filters takes a few milliseconds, so another thread builds them while the picture is decoded.
-class BandScaling {
+// Scales a picture that arrives row by row, on two threads. While this one decodes, a second
+// one builds the Lanczos filters twice over; once every row is in, each thread scales half of
+// the output rows with filters of its own. Each half goes into a picture of its own, since
+// libswscale may write a little past the last row it is asked for. Without a second thread,
+// this one does it all in finish().
+class TwoThreadScaling {
  public:
-  BandScaling(PixelSize from, PixelSize to)
+  TwoThreadScaling(PixelSize from, PixelSize to)
       : from_(from),
-        band_plane_(std::size_t(from.width) * BAND_ROWS),
-        band_(new std::uint8_t[band_plane_ * 3]) {
+        to_(to),
+        split_(to.height / 2),
+        planes_(new std::uint8_t[std::size_t(from.width) * std::size_t(from.height) * 3]),
+        top_(new std::uint8_t[plane_bytes(to) * 3]),
+        bottom_(new std::uint8_t[plane_bytes(to) * 3]) {
     try {
-      building_ = std::async(std::launch::async,
-                             [from, to] { return std::make_unique<PlanarLanczos>(from, to); });
+      helper_ = std::async(std::launch::async, [this] { help(); });
     } catch (const std::system_error&) {
-      scaler_ = std::make_unique<PlanarLanczos>(from, to);  // no thread to be had
+      // No thread to be had: finish() does it all.
     }
   }
 
+  ~TwoThreadScaling() {
+    if (!helper_.valid()) return;
+    stage_.store(ABANDONED, std::memory_order_release);
+    stage_.notify_one();
+    helper_.wait();
+  }
+
+  TwoThreadScaling(const TwoThreadScaling&) = delete;
+  TwoThreadScaling& operator=(const TwoThreadScaling&) = delete;
+
   void add_row(const std::uint8_t* rgb) {
-    const std::size_t at = std::size_t(rows_ % BAND_ROWS) * std::size_t(from_.width);
-    split_rgb(rgb, from_.width, red() + at, green() + at, blue() + at);
+    const std::size_t plane = std::size_t(from_.width) * std::size_t(from_.height);
+    std::uint8_t* red = planes_.get() + std::size_t(rows_) * std::size_t(from_.width);
+    split_rgb(rgb, from_.width, red, red + plane, red + 2 * plane);
     ++rows_;
-    if (rows_ % BAND_ROWS != 0 && rows_ != from_.height) return;
-    if (!scaler_) scaler_ = building_.get();
-    const int first = (rows_ - 1) / BAND_ROWS * BAND_ROWS;
-    scaler_->scale_band({red(), green(), blue()}, first, rows_ - first);
   }
 
   // Once every row is in.
   RgbImage finish() {
-    if (!scaler_) scaler_ = building_.get();
-    return scaler_->result();
+    if (!helper_.valid()) {
+      PlanarLanczos scaler(from_, to_);
+      scaler.scale_rows(planes_.get(), 0, to_.height, top_.get());
+      return joined(to_.height);
+    }
+    stage_.store(DECODED, std::memory_order_release);
+    stage_.notify_one();
+    const std::unique_ptr<PlanarLanczos> scaler = bottom_scaler_.get_future().get();
+    scaler->scale_rows(planes_.get(), split_, to_.height - split_, bottom_.get());
+    helper_.get();
+    return joined(split_);
   }
 
  private:
-  std::uint8_t* red() { return band_.get(); }
-  std::uint8_t* green() { return band_.get() + band_plane_; }
-  std::uint8_t* blue() { return band_.get() + 2 * band_plane_; }
+  static constexpr int DECODING = 0;
+  static constexpr int DECODED = 1;
+  static constexpr int ABANDONED = 2;
+
+  static std::size_t plane_bytes(PixelSize size) {
+    return std::size_t(size.width) * std::size_t(size.height);
+  }
+
+  // The second thread's part: both scalers, then the top half.
+  void help() {
+    std::unique_ptr<PlanarLanczos> scaler;
+    try {
+      scaler = std::make_unique<PlanarLanczos>(from_, to_);
+      bottom_scaler_.set_value(std::make_unique<PlanarLanczos>(from_, to_));
+    } catch (...) {
+      bottom_scaler_.set_exception(std::current_exception());
+      return;
+    }
+    int stage = stage_.load(std::memory_order_acquire);
+    while (stage == DECODING) {
+      stage_.wait(stage, std::memory_order_acquire);
+      stage = stage_.load(std::memory_order_acquire);
+    }
+    if (stage == ABANDONED || split_ == 0) return;
+    scaler->scale_rows(planes_.get(), 0, split_, top_.get());
+  }
+
+  // Rows above `split` from the top picture, the others from the bottom one.
+  RgbImage joined(int split) const {
+    const std::size_t plane = plane_bytes(to_);
+    const std::size_t row_bytes = std::size_t(to_.width) * 3;
+    RgbImage image{to_.width, to_.height, {}};
+    // Appended row by row rather than zero-filled first: a pass less over the picture.
+    image.pixels.reserve(plane * 3);
+    std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[row_bytes]);
+    for (int y = 0; y < to_.height; ++y) {
+      const std::uint8_t* red =
+          (y < split ? top_ : bottom_).get() + std::size_t(y) * std::size_t(to_.width);
+      join_rgb(red, red + plane, red + 2 * plane, to_.width, row.get());
+      image.pixels.insert(image.pixels.end(), row.get(), row.get() + row_bytes);
+    }
+    return image;
+  }
 
   PixelSize from_;
-  std::size_t band_plane_;
-  std::unique_ptr<std::uint8_t[]> band_;  // the band's red, green and blue planes
+  PixelSize to_;
+  int split_;                               // the first output row of the bottom half
+  std::unique_ptr<std::uint8_t[]> planes_;  // the picture's red, green and blue planes
+  std::unique_ptr<std::uint8_t[]> top_;     // scaled planes; rows above split_ are valid
+  std::unique_ptr<std::uint8_t[]> bottom_;  // scaled planes; rows from split_ on are valid
   int rows_ = 0;
-  std::future<std::unique_ptr<PlanarLanczos>> building_;  // waited for when dropped
-  std::unique_ptr<PlanarLanczos> scaler_;
+  std::atomic<int> stage_{DECODING};
+  std::promise<std::unique_ptr<PlanarLanczos>> bottom_scaler_;
+  std::future<void> helper_;  // waited for when dropped
 };
 
 }  // namespace
@@ -94,7 +157,7 @@ RgbImage decode_png(std::span<const std::uint8_t> png) {
 
 RgbImage scale_lanczos(const RgbImage& source, PixelSize target) {
   if (target.width == source.width && target.height == source.height) return source;
-  BandScaling scaling({source.width, source.height}, target);
+  TwoThreadScaling scaling({source.width, source.height}, target);
   const RgbRowSource rows = rows_of(source);
   for (int y = 0; y < source.height; ++y) scaling.add_row(rows());
   return scaling.finish();
@@ -106,7 +169,7 @@ RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label) {
   const PixelSize shown = fitted_size(size, chart_box(label));
   if (shown == size) return decode_png(png);
 
-  BandScaling scaling(size, shown);  // its filters are built while the image data inflates
+  TwoThreadScaling scaling(size, shown);  // its filters are built while the image data inflates
   if (file.is_plain_rgb()) {
     PlainRgbRows rows(file);
     for (int y = 0; y < file.height; ++y) scaling.add_row(rows.next());

@@ -38,8 +38,9 @@ RgbImage decode_png(std::span<const std::uint8_t> png);
 // Resamples with a Lanczos filter on planar RGB, so flat colours keep their exact values.
 RgbImage scale_lanczos(const RgbImage& source, PixelSize target);
 
-// Decode, fit into the label's box and scale: what the chart tab shows for a label size. The
-// Lanczos filters are built on a second thread meanwhile; the call returns when it is done.
+// Decode, fit into the label's box and scale: what the chart tab shows for a label size. A
+// second thread builds the Lanczos filters during the decoding and scales half of the picture;
+// the call returns when both halves are done.
 RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label);
 
 }  // namespace leap_desktop

@@ -1,11 +1,14 @@
 #include "lanczos.hpp"
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/cpu.h>
+#include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
 
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 
@@ -22,6 +25,29 @@ void avoid_gathering_scaler() {
   std::call_once(once, [] { av_force_cpu_flags(av_get_cpu_flags() & ~AV_CPU_FLAG_AVX2); });
 }
 
+void keep_memory(void*, std::uint8_t*) {}
+
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
+
+// Three planes in one block of memory that stays ours, as a frame libswscale can take.
+Frame planar_frame(std::uint8_t* planes, PixelSize size) {
+  Frame frame(av_frame_alloc());
+  const std::size_t plane = std::size_t(size.width) * std::size_t(size.height);
+  if (frame) frame->buf[0] = av_buffer_create(planes, plane * 3, keep_memory, nullptr, 0);
+  if (!frame || !frame->buf[0]) throw std::bad_alloc();
+  frame->format = AV_PIX_FMT_YUV444P;
+  frame->width = size.width;
+  frame->height = size.height;
+  for (int i = 0; i < 3; ++i) {
+    frame->data[i] = planes + plane * i;
+    frame->linesize[i] = size.width;
+  }
+  return frame;
+}
+
 }  // namespace
 
 PlanarLanczos::PlanarLanczos(PixelSize from, PixelSize to) : from_(from), to_(to) {
@@ -31,38 +57,22 @@ PlanarLanczos::PlanarLanczos(PixelSize from, PixelSize to) : from_(from), to_(to
       sws_getContext(from.width, from.height, AV_PIX_FMT_YUV444P, to.width, to.height,
                      AV_PIX_FMT_YUV444P, SWS_LANCZOS | SWS_ACCURATE_RND, nullptr, nullptr, lobes);
   if (context_ == nullptr) throw std::runtime_error("cannot scale the chart image");
-  scaled_.reset(new std::uint8_t[std::size_t(to.width) * std::size_t(to.height) * 3]);
 }
 
 PlanarLanczos::~PlanarLanczos() {
   sws_freeContext(context_);
 }
 
-void PlanarLanczos::scale_band(const std::array<const std::uint8_t*, 3>& planes, int first,
-                               int rows) {
-  const std::size_t plane = std::size_t(to_.width) * std::size_t(to_.height);
-  const int in_strides[4] = {from_.width, from_.width, from_.width, 0};
-  std::uint8_t* const out[4] = {scaled_.get(), scaled_.get() + plane, scaled_.get() + 2 * plane,
-                                nullptr};
-  const int out_strides[4] = {to_.width, to_.width, to_.width, 0};
-  const std::uint8_t* const in[4] = {planes[0], planes[1], planes[2], nullptr};
-  sws_scale(context_, in, in_strides, first, rows, out, out_strides);
-}
-
-RgbImage PlanarLanczos::result() const {
-  const std::size_t plane = std::size_t(to_.width) * std::size_t(to_.height);
-  const std::size_t row_bytes = std::size_t(to_.width) * 3;
-  RgbImage image{to_.width, to_.height, {}};
-  // Appended row by row rather than zero-filled first: a pass less over the picture.
-  image.pixels.reserve(plane * 3);
-  std::unique_ptr<std::uint8_t[]> row(new std::uint8_t[row_bytes]);
-  for (int y = 0; y < to_.height; ++y) {
-    const std::size_t at = std::size_t(y) * std::size_t(to_.width);
-    join_rgb(scaled_.get() + at, scaled_.get() + plane + at, scaled_.get() + 2 * plane + at,
-             to_.width, row.get());
-    image.pixels.insert(image.pixels.end(), row.get(), row.get() + row_bytes);
+void PlanarLanczos::scale_rows(std::uint8_t* planes, int first, int rows, std::uint8_t* scaled) {
+  const Frame source = planar_frame(planes, from_);
+  const Frame target = planar_frame(scaled, to_);
+  int result = sws_frame_start(context_, target.get(), source.get());
+  if (result >= 0) result = sws_send_slice(context_, 0, static_cast<unsigned>(from_.height));
+  if (result >= 0) {
+    result = sws_receive_slice(context_, static_cast<unsigned>(first), static_cast<unsigned>(rows));
   }
-  return image;
+  sws_frame_end(context_);
+  if (result < 0) throw std::runtime_error("cannot scale the chart image");
 }
 
 // One build for each instruction set, chosen when the program loads: without SSSE3's byte
