@@ -31,13 +31,16 @@ PixelSize chart_box(PixelSize label);
 // the side that does not limit is rounded to the nearest pixel (at least 1).
 PixelSize fitted_size(PixelSize image, PixelSize box);
 
-// Decodes a PNG file held in memory into RGB; throws std::runtime_error when it cannot.
+// Decodes a PNG file held in memory into RGB; throws std::runtime_error when it cannot. 8-bit RGB
+// files, as the chart is written, take a fast way of their own; libpng reads every other kind.
 RgbImage decode_png(std::span<const std::uint8_t> png);
 
 // Resamples with a Lanczos filter on planar RGB, so flat colours keep their exact values.
 RgbImage scale_lanczos(const RgbImage& source, PixelSize target);
 
-// Decode, fit into the label's box and scale: what the chart tab shows for a label size.
+// Decode, fit into the label's box and scale: what the chart tab shows for a label size. A
+// second thread builds the Lanczos filters during the decoding and scales half of the picture;
+// the call returns when both halves are done.
 RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label);
 
 }  // namespace leap_desktop

@@ -15,6 +15,7 @@ class NativeDialogs final : public Dialogs {
   std::optional<QString> ask_save_path(QWidget* parent, const SaveRequest& request) override {
     QFileDialog dialog(parent, request.title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
     dialog.setNameFilter(request.filter);
     dialog.setDefaultSuffix(request.default_suffix);
     dialog.selectFile(request.suggested_name);

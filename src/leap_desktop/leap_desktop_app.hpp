@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <leap/leap.hpp>
+#include <leap_chart/leap_chart.hpp>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,24 @@ struct CoreCalls {
       get_call_choices = [](std::string_view symbol, std::string_view expiration) {
         return leap::get_call_choices(symbol, expiration);
       };
+  std::function<leap::LeapResult(std::string_view symbol, double strike,
+                                 std::string_view expiration, int contracts)>
+      evaluate_leap =
+          [](std::string_view symbol, double strike, std::string_view expiration, int contracts) {
+            return leap::evaluate_leap(symbol, strike, expiration, contracts);
+          };
+  // Draws the chart of an evaluated setup; runs on the calculation's worker thread as well.
+  std::function<std::vector<std::uint8_t>(const leap::LeapSetup& setup, std::string_view branding)>
+      build_profit_chart = [](const leap::LeapSetup& setup, std::string_view branding) {
+        return leap_chart::build_profit_chart(setup, branding);
+      };
+};
+
+// What a calculation job hands back: the evaluated result and, when it holds a setup, the PNG
+// of its chart.
+struct CalculationOutcome {
+  leap::LeapResult result;
+  std::optional<std::vector<std::uint8_t>> chart;
 };
 
 // The controller of the one main window: its state, its widgets and every handler. Everything
@@ -51,7 +70,8 @@ struct CoreCalls {
 // has started. Only the newest ticker load and the newest chain load are applied; a ticker load
 // also outdates every chain load before it. An outdated completion is dropped whole, touching
 // nothing, so the table only ever receives rows of the symbol and expiration now asked for, and
-// always while it is empty.
+// always while it is empty. Calculations are different: each completion is applied as it comes,
+// so the last to finish leaves its summary and, when it drew one, its chart.
 class LeapDesktopApp {
  public:
   // Fills `root` (which it does not own) and wires every control. `root` must outlive it.
@@ -125,7 +145,10 @@ class LeapDesktopApp {
   void _adjust_contracts(int change);
   std::optional<int> _contracts();
   void calculate();
+  void _calculation_finished(std::optional<CalculationOutcome> payload, std::exception_ptr error);
+  void _set_summary(const QString& text);
   void save_chart();
+  // Shows chart_bytes fitted into chart_label, from a fresh decode; nothing before the first chart.
   void _resize_chart();
 
   // Starts `work` on a new detached thread; `done(result, error)` runs later on the UI thread,

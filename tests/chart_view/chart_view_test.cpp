@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "lanczos.hpp"
+
 namespace leap_desktop {
 namespace {
 
@@ -75,6 +77,38 @@ TEST(ChartView, ScalingKeepsChannelsApart) {
   EXPECT_EQ(pixel(190, 25)[0], 0);
   EXPECT_EQ(pixel(190, 25)[2], 255);
   for (std::size_t i = 1; i < scaled.pixels.size(); i += 3) ASSERT_EQ(scaled.pixels[i], 0);
+}
+
+// The two halves, scaled on two threads by scalers of their own, join without a seam: the
+// picture is the one a single scaler makes of the whole.
+TEST(ChartView, HalvesJoinIntoTheWholePicture) {
+  RgbImage source{1840, 1446, {}};
+  std::uint32_t noise = 7;
+  for (int i = 0; i < 1840 * 1446 * 3; ++i) {
+    noise = noise * 1103515245 + 12345;
+    source.pixels.push_back(std::uint8_t(noise >> 24));
+  }
+  std::vector<std::uint8_t> planes(source.pixels.size());
+  const std::size_t plane = std::size_t(1840) * 1446;
+  for (int y = 0; y < 1446; ++y) {
+    const std::size_t at = std::size_t(y) * 1840;
+    split_rgb(&source.pixels[at * 3], 1840, &planes[at], &planes[plane + at],
+              &planes[2 * plane + at]);
+  }
+  for (const PixelSize size : {PixelSize{920, 723}, PixelSize{875, 688}, PixelSize{1300, 1022},
+                               PixelSize{300, 236}, PixelSize{1839, 3}, PixelSize{600, 1}}) {
+    std::vector<std::uint8_t> whole(std::size_t(size.width) * size.height * 3);
+    PlanarLanczos({1840, 1446}, size).scale_rows(planes.data(), 0, size.height, whole.data());
+    const RgbImage halves = scale_lanczos(source, size);
+    ASSERT_EQ(halves.pixels.size(), whole.size());
+    const std::size_t out_plane = std::size_t(size.width) * size.height;
+    for (std::size_t i = 0; i < out_plane; ++i) {
+      for (std::size_t channel = 0; channel < 3; ++channel) {
+        ASSERT_EQ(halves.pixels[i * 3 + channel], whole[channel * out_plane + i])
+            << size.width << " x " << size.height << ", row " << i / size.width;
+      }
+    }
+  }
 }
 
 TEST(ChartView, ImageAlreadySmallEnoughIsShownAsDecoded) {

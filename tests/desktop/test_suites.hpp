@@ -12,6 +12,8 @@ std::vector<std::unique_ptr<QObject>> make_window_suites();
 std::vector<std::unique_ptr<QObject>> make_ticker_suites();
 std::vector<std::unique_ptr<QObject>> make_chain_suites();
 std::vector<std::unique_ptr<QObject>> make_overlap_suites();
+std::vector<std::unique_ptr<QObject>> make_calculation_suites();
+std::vector<std::unique_ptr<QObject>> make_chart_tab_suites();
 
 }  // namespace leap_desktop::testing
 

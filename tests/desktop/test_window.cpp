@@ -79,6 +79,12 @@ leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to
   return symbol;
 }
 
+QString report_of(const leap::LeapResult& result) {
+  QStringList texts;
+  for (const auto& text : leap::format_leap_result(result)) texts << QString::fromStdString(text);
+  return texts.join(QStringLiteral("\n\n"));
+}
+
 QStringList combo_choices(const LeapDesktopApp& app) {
   QStringList choices;
   for (int i = 0; i < app.expiration_combo->count(); ++i) {

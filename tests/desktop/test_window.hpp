@@ -86,6 +86,9 @@ leap::ChainRow call_row(double strike, double bid, double ask, double implied_vo
 leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to_expiry,
                                 const std::vector<leap::ChainRow>& chain);
 
+// What the summary shows for a result: its texts with an empty line between two.
+QString report_of(const leap::LeapResult& result);
+
 // The texts of the combo's choices and of each table row.
 QStringList combo_choices(const LeapDesktopApp& app);
 std::vector<QStringList> table_rows(const LeapDesktopApp& app);

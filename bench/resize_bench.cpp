@@ -1,0 +1,140 @@
+// Showing the chart in the window at a new size, as _resize_chart does at every size change of the
+// chart label: the PNG decode, the Lanczos scaling, the hand-over to the label, and all of it
+// together through the window. The chart is 1840 x 1446; a label of 932 x 735 shows it at
+// 920 x 723, one of 1852 x 1458 at its own size. Times are wall-clock: the Lanczos filters are
+// built on a second thread while the PNG inflates.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPixmap>
+#include <cstdint>
+#include <leap_chart/leap_chart.hpp>
+#include <vector>
+
+#include "chart_view.hpp"
+#include "leap/dates.hpp"
+#include "leap_desktop/constants.hpp"
+#include "leap_desktop/leap_desktop_app.hpp"
+
+namespace {
+
+using leap_desktop::PixelSize;
+using leap_desktop::RgbImage;
+
+// A setup as evaluate_leap gives it for a 430-day call bought twice.
+leap::LeapSetup realistic_setup() {
+  leap::LeapSetup setup;
+  setup.symbol = "NVDA";
+  setup.current_price = 140.25;
+  setup.dte = 430;
+  setup.expiration = leap::format_iso_date(leap::add_days(leap::today_local(), setup.dte));
+  setup.strike = 150.0;
+  setup.premium = 27.71;
+  setup.bid = 27.16;
+  setup.ask = 28.27;
+  setup.implied_vol = 48.0;
+  setup.contracts = 2;
+  setup.total_cost = 5542.0;
+  setup.breakeven = 177.71;
+  setup.intrinsic_value = 0.0;
+  setup.time_value = 5542.0;
+  setup.cost_pct = 19.8;
+  return setup;
+}
+
+const std::vector<std::uint8_t>& chart() {
+  static const std::vector<std::uint8_t> png =
+      leap_chart::build_profit_chart(realistic_setup(), leap_desktop::BRAND);
+  return png;
+}
+
+PixelSize label_size(const benchmark::State& state) {
+  return {static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+}
+
+PixelSize shown_size(const benchmark::State& state) {
+  return leap_desktop::fitted_size({1840, 1446}, leap_desktop::chart_box(label_size(state)));
+}
+
+void BM_Decode(benchmark::State& state) {
+  for (auto _ : state) {
+    RgbImage image = leap_desktop::decode_png(chart());
+    benchmark::DoNotOptimize(image.pixels.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(chart().size());
+}
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+
+void BM_Scale(benchmark::State& state) {
+  const RgbImage image = leap_desktop::decode_png(chart());
+  const PixelSize target = shown_size(state);
+  for (auto _ : state) {
+    RgbImage scaled = leap_desktop::scale_lanczos(image, target);
+    benchmark::DoNotOptimize(scaled.pixels.data());
+  }
+}
+BENCHMARK(BM_Scale)->Args({932, 735})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The scaled picture wrapped as a QImage, turned into a pixmap and set on a label.
+void BM_HandOver(benchmark::State& state) {
+  const RgbImage scaled = leap_desktop::fit_chart(chart(), label_size(state));
+  QLabel label;
+  for (auto _ : state) {
+    const QImage view(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3,
+                      QImage::Format_RGB888);
+    QPixmap pixmap = QPixmap::fromImage(view);
+    label.setPixmap(pixmap);
+    benchmark::DoNotOptimize(pixmap.cacheKey());
+  }
+}
+BENCHMARK(BM_HandOver)->Args({932, 735})->Args({1852, 1458})->Unit(benchmark::kMillisecond);
+
+// Decode and scale: what the chart view library does.
+void BM_FitChart(benchmark::State& state) {
+  for (auto _ : state) {
+    RgbImage shown = leap_desktop::fit_chart(chart(), label_size(state));
+    benchmark::DoNotOptimize(shown.pixels.data());
+  }
+}
+BENCHMARK(BM_FitChart)
+    ->Args({932, 735})
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The window's own handler, decode to label.
+void BM_ResizeChart(benchmark::State& state) {
+  QMainWindow root;
+  leap_desktop::LeapDesktopApp app(root);
+  app.chart_bytes = chart();
+  app.chart_label->resize(label_size(state).width, label_size(state).height);
+  for (auto _ : state) {
+    app._resize_chart();
+    benchmark::DoNotOptimize(app.chart_photo->cacheKey());
+  }
+  const QSize shown = app.chart_photo->size();
+  state.counters["shown_width"] = shown.width();
+  state.counters["shown_height"] = shown.height();
+}
+BENCHMARK(BM_ResizeChart)
+    ->Args({932, 735})
+    ->Args({1000, 700})
+    ->Args({924, 742})  // 912 x 717: a width that is a multiple of 16
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

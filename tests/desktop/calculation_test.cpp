@@ -1,0 +1,429 @@
+// The contract count and the calculation: the count's edits and checks, a calculation from the
+// button to the chart, error results, failed jobs and calculations that overlap.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <leap_chart/leap_chart.hpp>
+#include <mutex>
+#include <stdexcept>
+
+#include "chart_view.hpp"
+#include "leap_desktop/constants.hpp"
+#include "test_suites.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
+                                           call_row(150, 16.2, 16.8, 0.44),
+                                           call_row(160, 12.1, 12.5, 0.43)};
+const QString CALCULATING =
+    QStringLiteral("Calculating live option P/L and generating chart\u2026");
+const QString THIRTY_NINES = QString(30, QLatin1Char('9'));
+
+// The arguments of every evaluation the window asked for, in order.
+struct Evaluation {
+  std::string symbol;
+  double strike = 0.0;
+  std::string expiration;
+  int contracts = 0;
+};
+
+class EvaluationLog {
+ public:
+  // Puts a recording evaluation in the window's place; the real one still answers.
+  void install(LeapDesktopApp& app) {
+    app.core_calls.evaluate_leap = [this](std::string_view symbol, double strike,
+                                          std::string_view expiration, int contracts) {
+      {
+        std::lock_guard lock(mutex_);
+        calls_.push_back({std::string(symbol), strike, std::string(expiration), contracts});
+      }
+      return leap::evaluate_leap(symbol, strike, expiration, contracts);
+    };
+  }
+  std::vector<Evaluation> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Evaluation> calls_;
+};
+
+// A window with NVDA at $150 loaded: one expiration 300 days out, the $150 call selected.
+struct LoadedWindow {
+  LoadedWindow() {
+    window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
+    window.load(QStringLiteral("NVDA"));
+    log.install(app);
+  }
+
+  void calculate() {
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+  }
+
+  void pick_row(int row) {
+    const QRect rect = app.contract_table->visualItemRect(app.contract_table->topLevelItem(row));
+    QTest::mouseClick(app.contract_table->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  TestWindow window;
+  LeapDesktopApp& app = *window.app;
+  EvaluationLog log;
+};
+
+// What the chart tab shows, to compare before and after.
+struct ChartState {
+  std::optional<std::vector<std::uint8_t>> bytes;
+  qint64 photo = 0;
+  QString status;
+  bool save_enabled = false;
+  QWidget* tab_in_front = nullptr;
+
+  bool operator==(const ChartState&) const = default;
+};
+
+ChartState chart_state(const LeapDesktopApp& app) {
+  return {app.chart_bytes, app.chart_photo ? app.chart_photo->cacheKey() : 0,
+          app.chart_status->text(), app.save_button->isEnabled(), app.notebook->currentWidget()};
+}
+
+leap::LeapResult evaluated(double strike, int contracts = 1) {
+  return leap::evaluate_leap("NVDA", strike, date_in(300), contracts);
+}
+
+std::vector<std::uint8_t> chart_of(const leap::LeapResult& result) {
+  return leap_chart::build_profit_chart(*result.setup, BRAND);
+}
+
+}  // namespace
+
+class CalculationTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The count check of the calculate button: accepted counts start a job with that count,
+  // refused ones give the box and change nothing.
+  void count_check_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("count");  // 0: refused
+    QTest::newRow("spaces around") << " 12 " << 12;
+    QTest::newRow("leading zeros") << "007" << 7;
+    QTest::newRow("smallest") << "1" << 1;
+    QTest::newRow("largest") << "500" << 500;
+    QTest::newRow("other white space") << QStringLiteral("\u00a09\t") << 9;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("above the limit") << "501" << 0;
+    QTest::newRow("negative") << "-3" << 0;
+    QTest::newRow("plus sign") << "+3" << 0;
+    QTest::newRow("decimal") << "3.0" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("inner space") << "1 2" << 0;
+    QTest::newRow("other digits") << QStringLiteral("\u0661\u0662") << 0;
+    QTest::newRow("thirty nines") << THIRTY_NINES << 0;
+  }
+  void count_check() {
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+    LoadedWindow loaded;
+    loaded.app.contracts_var.set(typed);
+    const QString summary_before = loaded.app.summary_text->toPlainText();
+    loaded.calculate();
+
+    if (count == 0) {
+      QCOMPARE(loaded.window.dialogs->errors.size(), std::size_t{1});
+      QCOMPARE(loaded.window.dialogs->errors[0].title, QStringLiteral("Invalid contracts"));
+      QCOMPARE(loaded.window.dialogs->errors[0].text,
+               QStringLiteral("Enter a whole number from 1 through 500."));
+      QVERIFY(loaded.log.calls().empty());
+      QCOMPARE(loaded.app.summary_text->toPlainText(), summary_before);
+      QVERIFY(loaded.app.calculate_button->isEnabled());
+      QCOMPARE(loaded.app.contracts_var.get(), typed);
+      return;
+    }
+    QVERIFY(loaded.window.dialogs->errors.empty());
+    QCOMPARE(loaded.log.calls().size(), std::size_t{1});
+    QCOMPARE(loaded.log.calls()[0].contracts, count);
+  }
+
+  // An invalid count is refused before anything else is looked at, even with no call chosen.
+  void count_refused_without_a_call() {
+    TestWindow window;
+    window.app->contracts_var.set(QStringLiteral("0"));
+    window.app->calculate();
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
+    QCOMPARE(window.dialogs->errors[0].title, QStringLiteral("Invalid contracts"));
+    QCOMPARE(window.app->jobs_in_flight(), 0);
+
+    // A valid count with no call chosen does nothing at all.
+    window.app->contracts_var.set(QStringLiteral("3"));
+    window.app->calculate();
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
+    QCOMPARE(window.app->jobs_in_flight(), 0);
+    QVERIFY(window.app->summary_text->toPlainText().isEmpty());
+    QCOMPARE(window.root.cursor().shape(), Qt::ArrowCursor);
+  }
+
+  void minus_and_plus_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("plus");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("- 1") << "1" << false << "1";
+    QTest::newRow("- 0") << "0" << false << "1";
+    QTest::newRow("- abc") << "abc" << false << "1";
+    QTest::newRow("- empty") << "" << false << "1";
+    QTest::newRow("- spaced 7") << " 7 " << false << "6";
+    QTest::newRow("- 999") << "999" << false << "500";
+    QTest::newRow("- thirty nines") << THIRTY_NINES << false << "500";
+    QTest::newRow("- 007") << "007" << false << "6";
+    QTest::newRow("+ 500") << "500" << true << "500";
+    QTest::newRow("+ 0") << "0" << true << "1";
+    QTest::newRow("+ abc") << "abc" << true << "2";
+    QTest::newRow("+ empty") << "" << true << "2";
+    QTest::newRow("+ 999") << "999" << true << "500";
+    QTest::newRow("+ thirty nines") << THIRTY_NINES << true << "500";
+    QTest::newRow("+ -3") << "-3" << true << "2";
+    QTest::newRow("+ 499") << "499" << true << "500";
+  }
+  void minus_and_plus() {
+    QFETCH(QString, typed);
+    QFETCH(bool, plus);
+    QFETCH(QString, shown);
+    TestWindow window;
+    LeapDesktopApp& app = *window.app;
+    window.root.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window.root));
+    app.ticker_entry->setFocus();
+    app.contracts_var.set(typed);
+
+    QTest::mouseClick(plus ? app.plus_button : app.minus_button, Qt::LeftButton);
+    QCOMPARE(app.contracts_var.get(), shown);
+    // Ready to be typed over.
+    QVERIFY(app.contracts_entry->hasFocus());
+    QCOMPARE(app.contracts_entry->selectedText(), shown);
+    QVERIFY(window.dialogs->errors.empty());
+  }
+
+  // From the button to the chart: the state while the job runs, the job's inputs, and
+  // everything the result changes.
+  void calculation_to_chart() {
+    LoadedWindow loaded;
+    LeapDesktopApp& app = loaded.app;
+    app.contracts_var.set(QStringLiteral(" 3"));
+    const ChartState before = chart_state(app);
+    loaded.window.market->hold();
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+
+    QCOMPARE(app.summary_text->toPlainText(), CALCULATING);
+    QVERIFY(app.summary_text->isReadOnly());
+    QCOMPARE(loaded.window.root.cursor().shape(), Qt::WaitCursor);
+    QVERIFY(!app.calculate_button->isEnabled());
+    for (QWidget* usable : std::initializer_list<QWidget*>{
+             app.load_button, app.expiration_combo, app.contract_table, app.contracts_entry,
+             app.minus_button, app.plus_button, app.ticker_entry}) {
+      QVERIFY2(usable->isEnabled(), qPrintable(usable->objectName()));
+    }
+    QCOMPARE(chart_state(app), before);
+
+    loaded.window.market->release_all();
+    QVERIFY(loaded.window.wait_for_jobs());
+    const auto calls = loaded.log.calls();
+    QCOMPARE(calls.size(), std::size_t{1});
+    QCOMPARE(calls[0].symbol, std::string("NVDA"));
+    QCOMPARE(calls[0].strike, 150.0);
+    QCOMPARE(calls[0].expiration, date_in(300));
+    QCOMPARE(calls[0].contracts, 3);
+
+    const leap::LeapResult expected = evaluated(150, 3);
+    QVERIFY(expected.setup.has_value());
+    QCOMPARE(app.summary_text->toPlainText(), report_of(expected));
+    QVERIFY(app.summary_text->toPlainText().contains(QStringLiteral("$NVDA")));
+    QVERIFY(app.summary_text->isReadOnly());
+    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(app.calculate_button->isEnabled());
+    QVERIFY(loaded.window.dialogs->errors.empty());
+
+    // The chart drawn with the window's brand line, kept as drawn and shown fitted.
+    QVERIFY(app.chart_bytes.has_value());
+    QVERIFY(*app.chart_bytes == chart_of(expected));
+    const RgbImage full = decode_png(*app.chart_bytes);
+    QCOMPARE(full.width, 1840);
+    QCOMPARE(full.height, 1446);
+    QCOMPARE(app.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
+    QVERIFY(app.save_button->isEnabled());
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QVERIFY(app.chart_photo.has_value());
+    const PixelSize label{app.chart_label->width(), app.chart_label->height()};
+    const PixelSize shown = fitted_size({1840, 1446}, chart_box(label));
+    QTRY_COMPARE(app.chart_photo->size(), QSize(shown.width, shown.height));
+    QCOMPARE(app.chart_label->pixmap().cacheKey(), app.chart_photo->cacheKey());
+    QVERIFY(label.width > 312);  // the tab in front gave the label its real size
+  }
+
+  // A data problem shows in the summary only; the chart area stays as it was, with either tab
+  // in front.
+  void error_result_data() {
+    QTest::addColumn<bool>("summary_in_front");
+    QTest::newRow("chart tab in front") << false;
+    QTest::newRow("summary tab in front") << true;
+  }
+  void error_result() {
+    QFETCH(bool, summary_in_front);
+    LoadedWindow loaded;
+    LeapDesktopApp& app = loaded.app;
+    loaded.calculate();
+    QVERIFY(app.chart_bytes.has_value());
+    if (summary_in_front) app.notebook->setCurrentWidget(app.summary_tab);
+    const ChartState before = chart_state(app);
+
+    auto failing = stock(150, {300}, CHAIN);
+    failing.chain_failures[date_in(300)] = {};
+    loaded.window.market->set_symbol("NVDA", failing);
+    loaded.calculate();
+
+    const leap::LeapResult expected = evaluated(150);
+    QCOMPARE(QString::fromStdString(expected.error),
+             QString::fromUtf8(leap::DATA_UNAVAILABLE.data()));
+    const QString summary = app.summary_text->toPlainText();
+    QCOMPARE(summary, report_of(expected));
+    QVERIFY(
+        summary.section(QLatin1Char('\n'), 0, 0).contains(QString::fromStdString(expected.error)));
+    QVERIFY(summary.contains(QStringLiteral("\n\n")));
+    QVERIFY(loaded.window.dialogs->errors.empty());
+    QCOMPARE(chart_state(app), before);
+    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(app.calculate_button->isEnabled());
+  }
+
+  // Anything thrown by the evaluation or the drawing fails the job: the summary line and the
+  // box, shown once the window is back to normal; the earlier chart stays.
+  void failed_job_data() {
+    QTest::addColumn<bool>("in_drawing");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("evaluation throws") << false << "quote service exploded";
+    QTest::newRow("drawing throws") << true << "no canvas for the chart";
+  }
+  void failed_job() {
+    QFETCH(bool, in_drawing);
+    QFETCH(QString, message);
+    LoadedWindow loaded;
+    LeapDesktopApp& app = loaded.app;
+    loaded.calculate();
+    const ChartState before = chart_state(app);
+    QVERIFY(before.bytes.has_value());
+
+    const std::string what = message.toStdString();
+    if (in_drawing) {
+      app.core_calls.build_profit_chart = [what](const leap::LeapSetup&,
+                                                 std::string_view) -> std::vector<std::uint8_t> {
+        throw std::invalid_argument(what);
+      };
+    } else {
+      app.core_calls.evaluate_leap = [what](std::string_view, double, std::string_view,
+                                            int) -> leap::LeapResult {
+        throw std::runtime_error(what);
+      };
+    }
+    loaded.calculate();
+
+    QCOMPARE(app.summary_text->toPlainText(), "Calculation failed: " + message);
+    QCOMPARE(loaded.window.dialogs->errors.size(), std::size_t{1});
+    const ShownError& error = loaded.window.dialogs->errors[0];
+    QCOMPARE(error.title, QStringLiteral("Calculation error"));
+    QCOMPARE(error.text, message);
+    QCOMPARE(error.state_when_shown.cursor, Qt::ArrowCursor);
+    QVERIFY(error.state_when_shown.calculate_enabled);
+    QCOMPARE(chart_state(app), before);
+    QVERIFY(app.summary_text->isReadOnly());
+  }
+
+  // A second calculation started while the first runs: each completion is applied as it comes,
+  // so the one that finishes last leaves its summary and chart.
+  void overlapping_calculations() {
+    LoadedWindow loaded;
+    LeapDesktopApp& app = loaded.app;
+    const auto first_market = loaded.window.market;
+    first_market->hold();
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);  // the $150 call
+    QTRY_COMPARE(first_market->waiting(), 1);
+
+    loaded.window.replace_market();
+    loaded.window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
+    loaded.pick_row(2);  // choosing a call enables the button again
+    QVERIFY(app.calculate_button->isEnabled());
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);  // the $160 call
+    QVERIFY(loaded.window.wait_for_jobs(1));
+
+    const leap::LeapResult second = evaluated(160);
+    QCOMPARE(app.summary_text->toPlainText(), report_of(second));
+    QVERIFY(*app.chart_bytes == chart_of(second));
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    // Each completion sets the cursor back, whatever still runs.
+    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(app.calculate_button->isEnabled());
+
+    app.notebook->setCurrentWidget(app.summary_tab);
+    first_market->release_all();
+    QVERIFY(loaded.window.wait_for_jobs());
+    const leap::LeapResult first = evaluated(150);
+    QCOMPARE(app.summary_text->toPlainText(), report_of(first));
+    QVERIFY(*app.chart_bytes == chart_of(first));
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QVERIFY(loaded.window.dialogs->errors.empty());
+    const auto calls = loaded.log.calls();
+    QCOMPARE(calls.size(), std::size_t{2});
+    QCOMPARE(calls[0].strike, 150.0);
+    QCOMPARE(calls[1].strike, 160.0);
+  }
+
+  // A completion enables the button even after the table was emptied by another load; a press
+  // then starts nothing.
+  void completion_after_the_table_was_cleared() {
+    LoadedWindow loaded;
+    LeapDesktopApp& app = loaded.app;
+    const auto first_market = loaded.window.market;
+    first_market->hold();
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QTRY_COMPARE(first_market->waiting(), 1);
+
+    loaded.window.replace_market();
+    loaded.window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
+    loaded.window.load(QStringLiteral("ZZZZ"), 1);  // unknown: the table stays empty
+    QCOMPARE(loaded.window.state().table_rows, 0);
+    QVERIFY(!app.calculate_button->isEnabled());
+    QVERIFY(!app.selected_call);
+
+    first_market->release_all();
+    QVERIFY(loaded.window.wait_for_jobs());
+    QVERIFY(app.calculate_button->isEnabled());
+    QCOMPARE(app.summary_text->toPlainText(), report_of(evaluated(150)));
+
+    const QString summary = app.summary_text->toPlainText();
+    const std::size_t boxes = loaded.window.dialogs->errors.size();
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QCOMPARE(app.jobs_in_flight(), 0);
+    QCOMPARE(app.summary_text->toPlainText(), summary);
+    QCOMPARE(loaded.window.dialogs->errors.size(), boxes);
+    QCOMPARE(loaded.log.calls().size(), std::size_t{1});
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_calculation_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<CalculationTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "calculation_test.moc"

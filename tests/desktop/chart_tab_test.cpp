@@ -1,0 +1,251 @@
+// The chart tab: the chart fitted to the label at every size change, its colours on the way to
+// the screen, and saving it.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <leap_chart/leap_chart.hpp>
+
+#include "chart_view.hpp"
+#include "leap_desktop/constants.hpp"
+#include "test_suites.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
+                                           call_row(150, 16.2, 16.8, 0.44)};
+
+std::vector<std::uint8_t> png_of(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return {bytes.begin(), bytes.end()};
+}
+
+// A chart as the chart library draws it.
+std::vector<std::uint8_t> real_chart() {
+  leap::LeapSetup setup;
+  setup.symbol = "NVDA";
+  setup.current_price = 150.0;
+  setup.dte = 300;
+  setup.expiration = date_in(300);
+  setup.strike = 150.0;
+  setup.premium = 16.5;
+  setup.implied_vol = 44.0;
+  setup.contracts = 2;
+  setup.total_cost = 3300.0;
+  setup.breakeven = 166.5;
+  return leap_chart::build_profit_chart(setup, BRAND);
+}
+
+// Shows `png` as the window's chart with the chart tab in front.
+void show_chart(TestWindow& window, std::vector<std::uint8_t> png) {
+  window.app->notebook->setCurrentWidget(window.app->chart_tab);
+  window.app->chart_bytes = std::move(png);
+  window.app->_resize_chart();
+}
+
+// Loads NVDA and calculates, so that the window holds a chart and can save it.
+void calculate_a_chart(TestWindow& window) {
+  window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
+  window.load(QStringLiteral("NVDA"));
+  QTest::mouseClick(window.app->calculate_button, Qt::LeftButton);
+  if (!window.wait_for_jobs() || !window.app->chart_bytes) qWarning("no chart was made");
+}
+
+QByteArray contents_of(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QByteArray bytes_of(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+}  // namespace
+
+class ChartTabTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Every size change of the label scales the chart anew: 12 pixels of margin, at least
+  // 300 x 300, aspect kept, never enlarged.
+  void fitted_to_the_label_data() {
+    QTest::addColumn<QSize>("label");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("small label") << QSize(200, 200) << QSize(300, 236);
+    QTest::newRow("312 x 312") << QSize(312, 312) << QSize(300, 236);
+    QTest::newRow("half size") << QSize(932, 735) << QSize(920, 723);
+    QTest::newRow("height limits") << QSize(1000, 700) << QSize(875, 688);
+    QTest::newRow("width limits") << QSize(700, 1000) << QSize(688, 541);
+    QTest::newRow("own size") << QSize(1852, 1458) << QSize(1840, 1446);
+    QTest::newRow("larger than the chart") << QSize(2400, 1800) << QSize(1840, 1446);
+  }
+  void fitted_to_the_label() {
+    QFETCH(QSize, label);
+    QFETCH(QSize, shown);
+    static const std::vector<std::uint8_t> chart = real_chart();
+    TestWindow window;
+    show_chart(window, chart);
+    window.app->chart_label->resize(label);  // as the layout does when the window changes
+    QVERIFY(window.app->chart_photo.has_value());
+    QCOMPARE(window.app->chart_photo->size(), shown);
+    QCOMPARE(window.app->chart_label->pixmap().size(), shown);
+    QVERIFY(*window.app->chart_bytes == chart);  // scaled from, never replaced
+  }
+
+  // Through the layout: resizing the window rescales the chart to the label's new room.
+  void follows_the_window() {
+    TestWindow window;
+    show_chart(window, real_chart());
+    LeapDesktopApp& app = *window.app;
+    for (const QSize size : {QSize(1700, 1100), QSize(1000, 700), QSize(1280, 820)}) {
+      window.root.resize(size);
+      QTRY_COMPARE(window.root.size(), size.expandedTo(window.root.minimumSize()));
+      const PixelSize box = chart_box({app.chart_label->width(), app.chart_label->height()});
+      const PixelSize expected = fitted_size({1840, 1446}, box);
+      QTRY_COMPARE(app.chart_photo->size(), QSize(expected.width, expected.height));
+    }
+  }
+
+  // Before the first chart the label shows nothing, whatever its size.
+  void nothing_before_the_first_chart() {
+    TestWindow window;
+    window.app->notebook->setCurrentWidget(window.app->chart_tab);
+    window.app->chart_label->resize(900, 700);
+    window.app->_resize_chart();
+    QVERIFY(!window.app->chart_photo.has_value());
+    QVERIFY(window.app->chart_label->pixmap().isNull());
+  }
+
+  // The scaled picture reaches the label with its colours: flat areas keep their exact colour,
+  // and rows are not sheared by a wrong row length (875 pixels of 3 bytes is no multiple of 4).
+  void colours_reach_the_label() {
+    QImage picture(1840, 1446, QImage::Format_RGB888);
+    picture.fill(QColor(249, 211, 212));
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 920; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(40, 90, 200));
+    }
+    TestWindow window;
+    show_chart(window, png_of(picture));
+    window.app->chart_label->resize(1000, 700);
+    const QImage shown = window.app->chart_label->pixmap().toImage();
+    QCOMPARE(shown.size(), QSize(875, 688));
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        if (x >= 433 && x <= 441) continue;  // the filter's reach around the edge
+        const QColor expected = x < 437 ? QColor(249, 211, 212) : QColor(40, 90, 200);
+        if (shown.pixelColor(x, y) != expected) {
+          QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3")
+                               .arg(x)
+                               .arg(y)
+                               .arg(shown.pixelColor(x, y).name())));
+        }
+      }
+    }
+  }
+
+  // After a calculation with the summary in front, the chart tab comes forward and the chart
+  // is fitted to the room the label then has.
+  void chart_tab_never_shown_before() {
+    TestWindow window;
+    calculate_a_chart(window);
+    LeapDesktopApp& app = *window.app;
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    const PixelSize box = chart_box({app.chart_label->width(), app.chart_label->height()});
+    QVERIFY(box.width > 300);
+    const PixelSize expected = fitted_size({1840, 1446}, box);
+    QTRY_COMPARE(app.chart_photo->size(), QSize(expected.width, expected.height));
+  }
+
+  // The held PNG, byte for byte, under the name suggested for the latest ticker load.
+  void save_writes_the_held_png() {
+    TestWindow window;
+    calculate_a_chart(window);
+    LeapDesktopApp& app = *window.app;
+    const auto chart = *app.chart_bytes;
+    window.market->set_symbol("BRK.B", stock(410, {300}, CHAIN));
+    window.load(QStringLiteral("brk.b"));
+    QVERIFY(*app.chart_bytes == chart);  // still the NVDA chart
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("saved.png"));
+    // Something longer there already: replaced whole.
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write(QByteArray(int(chart.size()) * 2, 'x'));
+    existing.close();
+    window.dialogs->save_answer = path;
+    QTest::mouseClick(app.save_button, Qt::LeftButton);
+
+    QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
+    const SaveRequest& request = window.dialogs->save_requests[0];
+    QCOMPARE(request.title, QStringLiteral("Save profit/loss chart"));
+    QCOMPARE(request.suggested_name, QStringLiteral("BRK.B-leap-profit-chart.png"));
+    QCOMPARE(request.filter, QStringLiteral("PNG image (*.png)"));
+    QCOMPARE(request.default_suffix, QStringLiteral("png"));
+    QCOMPARE(contents_of(path), bytes_of(chart));
+    QVERIFY(window.dialogs->errors.empty());
+    QVERIFY(app.save_button->isEnabled());
+  }
+
+  void cancelled_save_writes_nothing() {
+    TestWindow window;
+    calculate_a_chart(window);
+    QTemporaryDir folder;
+    window.dialogs->save_answer.reset();
+    QTest::mouseClick(window.app->save_button, Qt::LeftButton);
+    QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
+    QCOMPARE(window.dialogs->save_requests[0].suggested_name,
+             QStringLiteral("NVDA-leap-profit-chart.png"));
+    QVERIFY(QDir(folder.path()).isEmpty());
+    QVERIFY(window.dialogs->errors.empty());
+  }
+
+  // A file that cannot be written changes nothing in the window, and the user is told so
+  // rather than left believing the chart was saved.
+  void save_that_cannot_be_written() {
+    TestWindow window;
+    calculate_a_chart(window);
+    LeapDesktopApp& app = *window.app;
+    const auto chart = *app.chart_bytes;
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("gone/chart.png"));
+    window.dialogs->save_answer = path;
+    QTest::mouseClick(app.save_button, Qt::LeftButton);
+
+    QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
+    QCOMPARE(window.dialogs->errors[0].title, QStringLiteral("Save error"));
+    QVERIFY(window.dialogs->errors[0].text.contains(QDir::toNativeSeparators(path)));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(*app.chart_bytes == chart);
+    QVERIFY(app.save_button->isEnabled());
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+  }
+
+  void no_save_before_the_first_chart() {
+    TestWindow window;
+    window.dialogs->save_answer = QDir::temp().filePath(QStringLiteral("never.png"));
+    window.app->save_chart();
+    QVERIFY(window.dialogs->save_requests.empty());
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_chart_tab_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<ChartTabTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "chart_tab_test.moc"

@@ -1,0 +1,130 @@
+// The whole road with real HTTP: the local market-data server in a process of its own, the
+// window in this one on the default market-data client, pointed at the server through
+// LEAP_MARKET_DATA_URL. A ticker is loaded, a LEAP expiration picked, and a call calculated.
+#include <sys/prctl.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <csignal>
+
+#include "chart_view.hpp"
+#include "leap/dates.hpp"
+#include "leap_desktop/leap_desktop_app.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+// Every wait is bounded; a loopback answer takes milliseconds.
+constexpr int STEP_TIMEOUT_MS = 30'000;
+
+std::string date_from_today(int days) {
+  return leap::format_iso_date(leap::add_days(leap::today_local(), days));
+}
+
+}  // namespace
+
+class EndToEndTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    server_.setProgram(QStringLiteral(FAKE_MARKET_SERVER));
+    server_.setArguments(
+        {QStringLiteral(END_TO_END_SCENARIO), QStringLiteral("--port"), QStringLiteral("0")});
+    // The server goes with this process, however it ends.
+    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server_.start();
+    QVERIFY2(server_.waitForStarted(10'000), "the market-data server did not start");
+    QVERIFY2(server_.waitForReadyRead(10'000), "the market-data server printed no address");
+    const QByteArray url = server_.readLine().trimmed();
+    QVERIFY2(url.startsWith("http://127.0.0.1:"), url.constData());
+    // Read by the default client when it is made, at the first request.
+    qputenv("LEAP_MARKET_DATA_URL", url);
+  }
+
+  void cleanupTestCase() {
+    // The default client lives as long as the process and keeps its connections open, which
+    // the server would wait out; nothing of the server's is checked after the test.
+    server_.kill();
+    server_.waitForFinished(10'000);
+  }
+
+  void ticker_to_chart() {
+    QMainWindow root;
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    LeapDesktopApp app(root, dialogs);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    auto idle = [&app] { return app.jobs_in_flight() == 0; };
+
+    // The ticker, typed as a user would, and its first (nearest) expiration.
+    app.ticker_entry->clear();
+    QTest::keyClicks(app.ticker_entry, QStringLiteral(" nvda"));
+    QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+    QVERIFY2(dialogs->errors.empty(),
+             qPrintable(dialogs->errors.empty() ? QString() : dialogs->errors[0].text));
+    QCOMPARE(app.price_var.get(), QStringLiteral("$NVDA current price: $140.25"));
+    QCOMPARE(app.expiration_combo->count(), 3);
+    QVERIFY(app.contract_table->topLevelItemCount() > 0);
+
+    // The LEAP 430 days out, picked in the list.
+    const QString leap_date = QString::fromStdString(date_from_today(430));
+    const int index = app.expiration_combo->findText(
+        leap_date + QStringLiteral("  \u2022  430 DTE  \u2022  LEAP"));
+    QVERIFY(index >= 0);
+    app.expiration_combo->setCurrentIndex(index);
+    emit app.expiration_combo->activated(index);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+    QVERIFY(app.selected_call.has_value());
+    QCOMPARE(app.selected_call->strike, 140.0);  // nearest the price
+    QVERIFY(app.calculate_button->isEnabled());
+
+    app.contracts_var.set(QStringLiteral("2"));
+    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+    QVERIFY(dialogs->errors.empty());
+
+    // The report, as the core writes it for the same contract from the same server.
+    const QString summary = app.summary_text->toPlainText();
+    const leap::LeapResult expected = leap::evaluate_leap("NVDA", 140, leap_date.toStdString(), 2);
+    QVERIFY2(expected.error.empty(), expected.error.c_str());
+    QCOMPARE(summary, report_of(expected));
+    QVERIFY(summary.contains(QStringLiteral("$NVDA | Strike $140 | Exp ") + leap_date +
+                             QStringLiteral(" (430 DTE)")));
+    QVERIFY(summary.contains(QStringLiteral("$140.25")));
+    QVERIFY(summary.contains(QStringLiteral("Cost (2 contracts)")));
+
+    // The chart: drawn, shown fitted on the chart tab in front, ready to be saved.
+    QVERIFY(app.chart_bytes.has_value());
+    const RgbImage chart = decode_png(*app.chart_bytes);
+    QCOMPARE(chart.width, 1840);
+    QCOMPARE(chart.height, 1446);
+    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QCOMPARE(app.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
+    QVERIFY(app.save_button->isEnabled());
+    const PixelSize shown =
+        fitted_size({1840, 1446}, chart_box({app.chart_label->width(), app.chart_label->height()}));
+    QTRY_COMPARE(app.chart_label->pixmap().size(), QSize(shown.width, shown.height));
+    QCOMPARE(root.cursor().shape(), Qt::ArrowCursor);
+  }
+
+ private:
+  QProcess server_;
+};
+
+}  // namespace leap_desktop::testing
+
+QTEST_MAIN(leap_desktop::testing::EndToEndTest)
+#include "end_to_end_test.moc"
