@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "chart_fixtures.hpp"
 #include "leap_chart/chart.hpp"
 #include "leap_chart/png_encoder.hpp"
 
@@ -18,22 +19,8 @@ namespace {
 
 using leap_chart::DeflateSettings;
 
-const leap_chart::Date kToday{std::chrono::year{2025}, std::chrono::month{12},
-                              std::chrono::day{30}};
-
-leap::LeapSetup worked_example() {
-  leap::LeapSetup setup;
-  setup.symbol = "NVDA";
-  setup.current_price = 150.0;
-  setup.expiration = "2026-12-30";
-  setup.dte = 365;
-  setup.strike = 150.0;
-  setup.premium = 20.0;
-  setup.implied_vol = 30.0;
-  setup.contracts = 1;
-  setup.total_cost = 2000.0;
-  return setup;
-}
+using leap_chart::testing::worked_example;
+const leap_chart::Date kToday = leap_chart::testing::kExampleToday;
 
 leap::LeapSetup long_dated_setup() {
   leap::LeapSetup setup;
