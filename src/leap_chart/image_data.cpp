@@ -1,9 +1,13 @@
 #include "leap_chart/image_data.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace leap_chart {
 namespace {
@@ -127,45 +131,128 @@ void pack_rgb(const std::uint8_t* source, int width, std::uint8_t* row) {
   }
 }
 
-}  // namespace
+// Which rows equal the row above: those are written as zeros with the "Up" filter.
+std::vector<bool> rows_equal_to_above(PixelView pixels) {
+  const std::size_t pixel_bytes = static_cast<std::size_t>(pixels.width) * 4;
+  std::vector<bool> equal(static_cast<std::size_t>(pixels.height), false);
+  for (int y = 1; y < pixels.height; ++y) {
+    const std::uint8_t* source = pixels.data + static_cast<std::size_t>(y) * pixels.stride;
+    equal[y] = std::memcmp(source, source - pixels.stride, pixel_bytes) == 0;
+  }
+  return equal;
+}
 
-std::vector<std::uint8_t> _image_data(PixelView pixels, const DeflateSettings& settings) {
+// The row after a joined run of equal rows nearest the middle of the rows to compress, or 0. The
+// stream restarts there anyway, so the rows on each side compress independently to the same bytes.
+int split_row(const std::vector<bool>& equal, int repeat_run) {
+  const int height = static_cast<int>(equal.size());
+  const int work = static_cast<int>(std::count(equal.begin(), equal.end(), false));
+  int best = 0;
+  int best_distance = work;
+  int run = 0;
+  int work_before = 0;
+  for (int y = 0; y < height; ++y) {
+    if (equal[y]) {
+      ++run;
+      continue;
+    }
+    if (run >= repeat_run && std::abs(2 * work_before - work) < best_distance) {
+      best = y;
+      best_distance = std::abs(2 * work_before - work);
+    }
+    run = 0;
+    ++work_before;
+  }
+  return best;
+}
+
+struct Segment {
+  std::vector<std::uint8_t> bytes;
+  uLong adler = adler32(0, nullptr, 0);
+};
+
+// Rows [begin, end) as raw deflate from a fresh start. The last segment finishes the stream; any
+// other ends after its closing run of equal rows, on a byte boundary where the next may join.
+Segment compress_rows(PixelView pixels, const std::vector<bool>& equal, int begin, int end,
+                      bool last, const DeflateSettings& settings) {
   const std::size_t row_size = static_cast<std::size_t>(pixels.width) * 3 + 1;
-  std::vector<std::uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
+  Segment segment;
   RawDeflater deflater(settings.level, settings.strategy, settings);
   RepeatedRows repeated(row_size);
-  uLong adler = adler32(0, nullptr, 0);
 
   std::vector<std::uint8_t> row(row_size, kFilterNone);
   int pending_repeats = 0;
   const auto write_repeats = [&] {
     if (pending_repeats >= settings.repeat_run) {
-      deflater.write(nullptr, 0, Z_SYNC_FLUSH, out);
-      repeated.append_run(pending_repeats, out);
+      deflater.write(nullptr, 0, Z_SYNC_FLUSH, segment.bytes);
+      repeated.append_run(pending_repeats, segment.bytes);
       deflater.restart();
     } else {
       for (int i = 0; i < pending_repeats; ++i) {
-        deflater.write(repeated.zero_row().data(), row_size, Z_NO_FLUSH, out);
+        deflater.write(repeated.zero_row().data(), row_size, Z_NO_FLUSH, segment.bytes);
       }
     }
-    adler = repeated.add_to_checksum(adler, pending_repeats);
+    segment.adler = repeated.add_to_checksum(segment.adler, pending_repeats);
     pending_repeats = 0;
   };
 
-  const std::size_t pixel_bytes = static_cast<std::size_t>(pixels.width) * 4;
-  for (int y = 0; y < pixels.height; ++y) {
-    const std::uint8_t* source = pixels.data + static_cast<std::size_t>(y) * pixels.stride;
-    if (y > 0 && std::memcmp(source, source - pixels.stride, pixel_bytes) == 0) {
+  for (int y = begin; y < end; ++y) {
+    if (equal[y]) {
       ++pending_repeats;
       continue;
     }
     write_repeats();
-    pack_rgb(source, pixels.width, row.data() + 1);
-    deflater.write(row.data(), row_size, Z_NO_FLUSH, out);
-    adler = adler32(adler, row.data(), static_cast<uInt>(row_size));
+    pack_rgb(pixels.data + static_cast<std::size_t>(y) * pixels.stride, pixels.width,
+             row.data() + 1);
+    deflater.write(row.data(), row_size, Z_NO_FLUSH, segment.bytes);
+    segment.adler = adler32(segment.adler, row.data(), static_cast<uInt>(row_size));
   }
   write_repeats();
-  deflater.write(nullptr, 0, Z_FINISH, out);
+  if (last) deflater.write(nullptr, 0, Z_FINISH, segment.bytes);
+  return segment;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> _image_data(PixelView pixels, const DeflateSettings& settings,
+                                      bool use_two_threads) {
+  const std::size_t row_size = static_cast<std::size_t>(pixels.width) * 3 + 1;
+  const std::vector<bool> equal = rows_equal_to_above(pixels);
+  const int split = use_two_threads ? split_row(equal, settings.repeat_run) : 0;
+
+  Segment first;
+  Segment second;
+  if (split > 0) {
+    // The lower rows compress on a second thread; the bytes are the same as in one pass.
+    std::exception_ptr failure;
+    std::thread lower([&] {
+      try {
+        second = compress_rows(pixels, equal, split, pixels.height, true, settings);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    try {
+      first = compress_rows(pixels, equal, 0, split, false, settings);
+    } catch (...) {
+      lower.join();
+      throw;
+    }
+    lower.join();
+    if (failure) std::rethrow_exception(failure);
+  } else {
+    first = compress_rows(pixels, equal, 0, pixels.height, true, settings);
+  }
+
+  std::vector<std::uint8_t> out(std::begin(kZlibHeader), std::end(kZlibHeader));
+  out.reserve(out.size() + first.bytes.size() + second.bytes.size() + 4);
+  out.insert(out.end(), first.bytes.begin(), first.bytes.end());
+  out.insert(out.end(), second.bytes.begin(), second.bytes.end());
+  uLong adler = first.adler;
+  if (split > 0) {
+    const auto lower_size = static_cast<z_off_t>(row_size * (pixels.height - split));
+    adler = adler32_combine(adler, second.adler, lower_size);
+  }
   for (int shift = 24; shift >= 0; shift -= 8) {
     out.push_back(static_cast<std::uint8_t>(adler >> shift));
   }

@@ -31,8 +31,11 @@ struct DeflateSettings {
 
 // The PNG image data of an 8-bit RGB image: the zlib stream of its filtered rows. A row equal to
 // the row above is written with the "Up" filter (all zeros), every other row unfiltered, which
-// compresses flat tiles and anti-aliased text best. Throws std::runtime_error when zlib fails.
-std::vector<std::uint8_t> _image_data(PixelView pixels, const DeflateSettings& settings = {});
+// compresses flat tiles and anti-aliased text best. With use_two_threads the rows are split where
+// the stream restarts anyway and compressed on two threads into the same bytes. Throws
+// std::runtime_error when zlib fails.
+std::vector<std::uint8_t> _image_data(PixelView pixels, const DeflateSettings& settings = {},
+                                      bool use_two_threads = true);
 
 }  // namespace leap_chart
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoded_png.hpp"
+#include "leap_chart/image_data.hpp"
 
 namespace leap_chart {
 namespace {
@@ -84,6 +85,20 @@ TEST(EncodePng, HandlesTinyAndFlatImages) {
     canvas.draw_cell(0, 0, 1, 1, Rgb{9, 8, 7});
     expect_same_pixels(canvas, decode_png(_encode_png(canvas.pixels())));
   }
+}
+
+TEST(EncodePng, TwoThreadsWriteTheSameBytesAsOne) {
+  DeflateSettings always_joined;
+  always_joined.repeat_run = 1;
+  Canvas banded = banded_canvas(37);
+  Canvas flat(300, 200, Rgb{247, 249, 252});  // one run from top to bottom: nowhere to split
+  for (const DeflateSettings& settings : {DeflateSettings{}, always_joined}) {
+    for (Canvas* canvas : {&banded, &flat}) {
+      const auto both = _image_data(canvas->pixels(), settings, true);
+      EXPECT_EQ(both, _image_data(canvas->pixels(), settings, false));
+    }
+  }
+  expect_same_pixels(banded, decode_png(_encode_png(banded.pixels())));
 }
 
 }  // namespace
