@@ -3,9 +3,9 @@
 #include <string>
 
 #include "leap/entry_points.hpp"
+#include "leap/expiration_lookup.hpp"
 #include "leap/guarded.hpp"
 #include "leap/log.hpp"
-#include "leap/messages.hpp"
 #include "leap/quotes.hpp"
 #include "leap/unicode.hpp"
 
@@ -14,22 +14,10 @@ namespace leap {
 ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date today) {
   const std::string symbol = normalize_symbol(raw_symbol);
 
-  double price = 0.0;
-  std::vector<std::pair<std::string, int>> kept;
-  const auto failed = guarded([&] {
-    auto quote = _ticker_and_price(symbol);
-    price = quote.price;
-    for (auto& expiration : quote.feed->fetch_expirations()) {
-      const int dte = _dte(expiration, today);
-      if (dte > 0) kept.emplace_back(std::move(expiration), dte);
-    }
-  });
-  if (failed) {
-    if (!failed->not_found) {
-      warn("LEAP expiration lookup unavailable for %s: %s", symbol, failed->message);
-    }
-    return {0.0, {}, std::string(failed->not_found ? TICKER_NOT_FOUND : DATA_UNAVAILABLE)};
-  }
+  auto lookup = look_up_future_expirations(symbol, today);
+  if (!lookup.error.empty()) return {0.0, {}, std::move(lookup.error)};
+  const double price = lookup.quote.price;
+  DatedExpirations& kept = lookup.future;
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
@@ -37,8 +25,8 @@ ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date toda
       kept.begin(), kept.end(), [](const auto& pair) { return pair.second >= MIN_LEAP_DTE; });
   if (first_leap == kept.end()) return {price, {}, no_leap_message(symbol, kept)};
 
-  std::vector<std::pair<std::string, int>> offered;
-  std::vector<std::pair<std::string, int>> leaps;
+  DatedExpirations offered;
+  DatedExpirations leaps;
   for (const auto& pair : kept) (pair.second >= MIN_LEAP_DTE ? leaps : offered).push_back(pair);
   if (offered.size() > static_cast<std::size_t>(ADDITIONAL_NEARER_EXPIRATIONS)) {
     offered.erase(offered.begin(), offered.end() - ADDITIONAL_NEARER_EXPIRATIONS);

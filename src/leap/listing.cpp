@@ -3,9 +3,9 @@
 #include <string>
 
 #include "leap/entry_points.hpp"
+#include "leap/expiration_lookup.hpp"
 #include "leap/guarded.hpp"
 #include "leap/log.hpp"
-#include "leap/messages.hpp"
 #include "leap/quotes.hpp"
 #include "leap/unicode.hpp"
 
@@ -35,24 +35,16 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   LeapResult result;
   result.symbol = symbol;
 
-  TickerAndPrice quote;
-  std::vector<std::pair<std::string, int>> kept;
-  if (auto failed = guarded([&] {
-        quote = _ticker_and_price(symbol);
-        for (auto& expiration : quote.feed->fetch_expirations()) {
-          const int dte = _dte(expiration, today);
-          if (dte > 0) kept.emplace_back(std::move(expiration), dte);
-        }
-      })) {
-    if (!failed->not_found) {
-      warn("LEAP expiration lookup unavailable for %s: %s", symbol, failed->message);
-    }
-    result.error = failed->not_found ? TICKER_NOT_FOUND : DATA_UNAVAILABLE;
+  auto lookup = look_up_future_expirations(symbol, today);
+  if (!lookup.error.empty()) {
+    result.error = std::move(lookup.error);
     return result;
   }
+  const TickerAndPrice& quote = lookup.quote;
+  const DatedExpirations& kept = lookup.future;
   result.current_price = quote.price;
 
-  std::vector<std::pair<std::string, int>> leaps;
+  DatedExpirations leaps;
   for (const auto& pair : kept) {
     if (pair.second >= MIN_LEAP_DTE) leaps.push_back(pair);
   }

@@ -1,0 +1,39 @@
+#include "leap/expiration_lookup.hpp"
+
+#include <leap/leap.hpp>
+
+#include "leap/guarded.hpp"
+#include "leap/log.hpp"
+
+namespace leap {
+
+ExpirationLookup look_up_future_expirations(const std::string& symbol, Date today) {
+  ExpirationLookup lookup;
+  const auto failed = guarded([&] {
+    lookup.quote = _ticker_and_price(symbol);
+    for (auto& expiration : lookup.quote.feed->fetch_expirations()) {
+      const int dte = _dte(expiration, today);
+      if (dte > 0) lookup.future.emplace_back(std::move(expiration), dte);
+    }
+  });
+  if (failed) {
+    if (!failed->not_found) {
+      warn("LEAP expiration lookup unavailable for %s: %s", symbol, failed->message);
+    }
+    lookup.error = failed->not_found ? TICKER_NOT_FOUND : DATA_UNAVAILABLE;
+  }
+  return lookup;
+}
+
+std::string no_leap_message(const std::string& symbol, const DatedExpirations& future) {
+  if (future.empty()) return "No future options are currently listed for $" + symbol + ".";
+  const auto* longest = &future.front();
+  for (const auto& pair : future) {
+    if (pair.second > longest->second) longest = &pair;
+  }
+  return "No LEAP-length options currently listed for $" + symbol +
+         ". Longest available: " + longest->first + " (" + std::to_string(longest->second) +
+         " DTE).";
+}
+
+}  // namespace leap
