@@ -431,7 +431,7 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_LE(code_point_length(line), 80u) << line;
     if (line.find(" DTE)") != std::string::npos) ++blocks;
-    if (line.starts_with("* ")) marked.push_back(line);
+    if (line.starts_with("* ") && line.find('$') != std::string::npos) marked.push_back(line);
   }
   EXPECT_EQ(blocks, 8);  // the demo's LEAP expirations
 
