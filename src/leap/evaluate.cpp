@@ -8,6 +8,7 @@
 #include "leap/log.hpp"
 #include "leap/numbers.hpp"
 #include "leap/quotes.hpp"
+#include "leap/setup_arithmetic.hpp"
 #include "leap/unicode.hpp"
 
 namespace leap {
@@ -33,6 +34,8 @@ std::string shown_strikes(const std::vector<double>& strikes) {
   }
   return shown;
 }
+
+}  // namespace
 
 // The position arithmetic, in the documented order of operations.
 LeapSetup compute_setup(const std::string& symbol, double price, std::string_view expiration,
@@ -70,8 +73,6 @@ LeapSetup compute_setup(const std::string& symbol, double price, std::string_vie
   }
   return s;
 }
-
-}  // namespace
 
 LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::string_view expiration,
                             int contracts, Date today) {

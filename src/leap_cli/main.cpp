@@ -1,15 +1,19 @@
-// leap-cli: the terminal front end. Lists the LEAP references of a symbol, or evaluates one
-// long call, and prints the texts of the result.
+// leap-cli: the terminal front end. Lists the LEAP references of a symbol, evaluates one long
+// call, or compares the calls of every LEAP expiration; prints texts or one JSON object.
 #include <exception>
 #include <fstream>
 #include <iostream>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap_chart/leap_chart.hpp>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "analysis_text.hpp"
 #include "arguments.hpp"
+#include "json_output.hpp"
 
 namespace {
 
@@ -19,6 +23,19 @@ constexpr const char* kHelp =
     "at-the-money call. With one: evaluates buying CONTRACTS (1 to 500, default 1) calls of\n"
     "that strike (per share) and expiration; --chart FILE also writes its profit/loss chart\n"
     "there as a PNG image.\n"
+    "\n"
+    "--analysis   after the report, the position under the model of the chart (Black-Scholes,\n"
+    "             r 4%, IV held): delta in shares, theta per day, vega per IV point,\n"
+    "             probability of profit at expiry, model value against the premium.\n"
+    "--compare    every call of every LEAP expiration with a strike from 0.5 to 1.5 times the\n"
+    "             stock price, one contract each: premium, delta, extrinsic value per month,\n"
+    "             move to breakeven and probability of profit; the call of lowest extrinsic\n"
+    "             value per month among those of delta 0.70 or more is marked with '*'.\n"
+    "--json       one JSON object instead of the texts (same exit status):\n"
+    "               {symbol, current_price, error, setup, references, analysis}, or with\n"
+    "               --compare {symbol, current_price, message, rows}; absent parts are null.\n"
+    "--dividend-yield PCT\n"
+    "             continuous dividend yield in percent a year for the analysis (default 0).\n"
     "\n"
     "Market data comes from Yahoo Finance, or from the server named by LEAP_MARKET_DATA_URL.\n"
     "Exit status: 0 on success, 1 when the result is an error, 2 for a usage error.\n";
@@ -32,16 +49,56 @@ void print_texts(const std::vector<std::string>& texts) {
   std::cout.flush();
 }
 
-int report(const leap::LeapResult& result) {
-  print_texts(leap::format_leap_result(result));
-  return result.error.empty() ? 0 : 1;
+int status_of(const std::string& error) {
+  return error.empty() ? 0 : 1;
 }
 
-// The chart of an evaluated contract; a result with an error has none to write.
+void print_json(const nlohmann::ordered_json& value) {
+  std::cout << leap_cli::json_text(value) << '\n';
+  std::cout.flush();
+}
+
+int report(const leap::LeapResult& result) {
+  print_texts(leap::format_leap_result(result));
+  return status_of(result.error);
+}
+
+int list(const leap_cli::ListReferences& request) {
+  const auto result = leap::list_leap_expirations(request.symbol);
+  if (!request.json) return report(result);
+  print_json(leap_cli::result_json(result, std::nullopt));
+  return status_of(result.error);
+}
+
+int compare(const leap_cli::CompareLeaps& request) {
+  leap::CompareOptions options;
+  options.analysis.dividend_yield = request.dividend_yield;
+  const auto comparison = leap::compare_leaps(request.symbol, options);
+  if (request.json) {
+    print_json(leap_cli::comparison_json(comparison));
+  } else {
+    print_texts({leap_cli::format_comparison(comparison)});
+  }
+  return status_of(comparison.message);
+}
+
+// The report (or JSON), the analysis block when asked for, and the chart of an evaluated
+// contract; a result with an error has none to write.
 int evaluate(const leap_cli::EvaluateContract& request) {
   const auto result =
       leap::evaluate_leap(request.symbol, request.strike, request.expiration, request.contracts);
-  const int status = report(result);
+  std::optional<leap::PositionAnalysis> analysis;
+  if (result.setup) analysis = leap::analyze_setup(*result.setup, {request.dividend_yield});
+  const int status = status_of(result.error);
+  if (request.json) {
+    print_json(leap_cli::result_json(result, analysis));
+  } else {
+    auto texts = leap::format_leap_result(result);
+    if (request.analysis && analysis) {
+      texts.push_back(leap_cli::format_analysis(*result.setup, *analysis));
+    }
+    print_texts(texts);
+  }
   if (request.chart_file.empty() || !result.setup) return status;
   const auto png = leap_chart::build_profit_chart(*result.setup);
   std::ofstream file(request.chart_file, std::ios::binary | std::ios::trunc);
@@ -70,7 +127,9 @@ int main(int argc, char** argv) {
             std::cerr << "leap-cli: " << chosen.problem << "\n" << leap_cli::USAGE;
             return 2;
           } else if constexpr (std::is_same_v<Chosen, leap_cli::ListReferences>) {
-            return report(leap::list_leap_expirations(chosen.symbol));
+            return list(chosen);
+          } else if constexpr (std::is_same_v<Chosen, leap_cli::CompareLeaps>) {
+            return compare(chosen);
           } else {
             return evaluate(chosen);
           }

@@ -9,12 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "leap/dates.hpp"
+#include "leap/numbers.hpp"
+#include "leap/unicode.hpp"
 #include "market_fixture.hpp"
 
 extern char** environ;
@@ -239,7 +243,29 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ChartTwice",
                   {"NVDA", "150", "2027-01-15", "--chart=a", "--chart", "b"},
                   "--chart is given twice"},
-        UsageCase{"ChartOfAListing", {"NVDA", "--chart", "x.png"}, "--chart needs a contract"}),
+        UsageCase{"ChartOfAListing", {"NVDA", "--chart", "x.png"}, "--chart needs a contract"},
+        UsageCase{"CompareWithAContract",
+                  {"NVDA", "150", "2027-01-15", "--compare"},
+                  "--compare takes only a SYMBOL"},
+        UsageCase{"CompareWithAChart", {"NVDA", "--compare", "--chart=x.png"}, "--chart needs a"},
+        UsageCase{"AnalysisOfAListing", {"NVDA", "--analysis"}, "--analysis needs a contract"},
+        UsageCase{"AnalysisOfAComparison",
+                  {"NVDA", "--compare", "--analysis"},
+                  "--analysis needs a contract"},
+        UsageCase{"YieldOfAListing", {"NVDA", "--dividend-yield", "2"}, "--dividend-yield needs a"},
+        UsageCase{"YieldWithoutValue", {"NVDA", "--compare", "--dividend-yield"}, "--dividend"},
+        UsageCase{"YieldNotANumber",
+                  {"NVDA", "--compare", "--dividend-yield=two"},
+                  "--dividend-yield must be a percentage"},
+        UsageCase{"YieldNegative",
+                  {"NVDA", "--compare", "--dividend-yield", "-1"},
+                  "--dividend-yield must be a percentage"},
+        UsageCase{"YieldOfAHundred",
+                  {"NVDA", "--compare", "--dividend-yield", "100"},
+                  "--dividend-yield must be a percentage"},
+        UsageCase{"YieldTwice",
+                  {"NVDA", "--compare", "--dividend-yield=1", "--dividend-yield=2"},
+                  "--dividend-yield is given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LeapCliHelp, PrintsTheUsageOnStandardOutput) {
@@ -256,6 +282,194 @@ TEST(LeapCliLimits, AcceptsTheBoundsOfTheContractCount) {
     EXPECT_EQ(run.status, 0) << count;
     EXPECT_THAT(run.out, HasSubstr(std::string("(at expiry, ") + count + " contract"));
   }
+}
+
+using ordered = nlohmann::ordered_json;
+
+std::vector<std::string> keys_of(const ordered& object) {
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  return keys;
+}
+
+// Every figure of the JSON equals the library's double exactly: the text round-trips.
+void expect_analysis(const ordered& json, const PositionAnalysis& a) {
+  EXPECT_EQ(keys_of(json),
+            (std::vector<std::string>{"model_value", "model_edge", "delta", "gamma",
+                                      "theta_per_day", "vega_per_point", "rho_per_point",
+                                      "extrinsic_per_share", "extrinsic_per_month",
+                                      "breakeven_move_pct", "leverage", "probability_of_profit",
+                                      "probability_at_targets", "expected_profit", "notes"}));
+  EXPECT_EQ(json["model_value"].get<double>(), a.model_value);
+  EXPECT_EQ(json["model_edge"].get<double>(), a.model_edge);
+  EXPECT_EQ(json["delta"].get<double>(), a.delta);
+  EXPECT_EQ(json["gamma"].get<double>(), a.gamma);
+  EXPECT_EQ(json["theta_per_day"].get<double>(), a.theta_per_day);
+  EXPECT_EQ(json["vega_per_point"].get<double>(), a.vega_per_point);
+  EXPECT_EQ(json["rho_per_point"].get<double>(), a.rho_per_point);
+  EXPECT_EQ(json["extrinsic_per_share"].get<double>(), a.extrinsic_per_share);
+  EXPECT_EQ(json["extrinsic_per_month"].get<double>(), a.extrinsic_per_month);
+  EXPECT_EQ(json["breakeven_move_pct"].get<double>(), a.breakeven_move_pct);
+  EXPECT_EQ(json["leverage"].get<double>(), a.leverage);
+  EXPECT_EQ(json["probability_of_profit"].get<double>(), a.probability_of_profit);
+  EXPECT_EQ(json["probability_at_targets"].get<std::vector<double>>(), a.probability_at_targets);
+  EXPECT_EQ(json["expected_profit"].get<double>(), a.expected_profit);
+  EXPECT_EQ(json["notes"].get<std::vector<std::string>>(), a.notes);
+}
+
+TEST_F(LeapCli, PrintsAnEvaluationAsJson) {
+  for (const double yield_pct : {0.0, 1.5}) {
+    std::vector<std::string> arguments = {"nvda", "150", in_days(430), "2", "--json"};
+    if (yield_pct > 0) arguments.insert(arguments.end(), {"--dividend-yield", "1.5"});
+    const auto run = run_cli(arguments, market.server.url());
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto json = ordered::parse(run.out);
+    // The text is what the parsed value dumps back to: numbers in their shortest form.
+    EXPECT_EQ(run.out, json.dump(2) + "\n");
+
+    const auto expected = evaluate_leap("nvda", 150, in_days(430), 2);
+    ASSERT_TRUE(expected.setup);
+    const LeapSetup& s = *expected.setup;
+    EXPECT_EQ(keys_of(json), (std::vector<std::string>{"symbol", "current_price", "error", "setup",
+                                                       "references", "analysis"}));
+    EXPECT_EQ(json["symbol"], "NVDA");
+    EXPECT_EQ(json["current_price"].get<double>(), expected.current_price);
+    EXPECT_EQ(json["error"], "");
+    EXPECT_TRUE(json["references"].is_null());
+    const auto& setup = json["setup"];
+    EXPECT_EQ(keys_of(setup),
+              (std::vector<std::string>{"symbol", "current_price", "expiration", "dte", "strike",
+                                        "premium", "bid", "ask", "implied_vol", "contracts",
+                                        "total_cost", "breakeven", "intrinsic_value", "time_value",
+                                        "cost_pct", "target_profits", "profitable_scenarios"}));
+    EXPECT_EQ(setup["expiration"], s.expiration);
+    EXPECT_EQ(setup["dte"].get<int>(), s.dte);
+    EXPECT_EQ(setup["premium"].get<double>(), s.premium);
+    EXPECT_EQ(setup["bid"].get<double>(), s.bid);
+    EXPECT_EQ(setup["ask"].get<double>(), s.ask);
+    EXPECT_EQ(setup["total_cost"].get<double>(), s.total_cost);
+    EXPECT_EQ(setup["breakeven"].get<double>(), s.breakeven);
+    EXPECT_EQ(setup["cost_pct"].get<double>(), s.cost_pct);
+    ASSERT_EQ(setup["target_profits"].size(), s.target_profits.size());
+    for (std::size_t i = 0; i < s.target_profits.size(); ++i) {
+      const auto& target = setup["target_profits"][i];
+      EXPECT_EQ(keys_of(target), (std::vector<std::string>{"gain", "target_price", "profit"}));
+      EXPECT_EQ(target["gain"].get<int>(), s.target_profits[i].gain);
+      EXPECT_EQ(target["target_price"].get<double>(), s.target_profits[i].target_price);
+      EXPECT_EQ(target["profit"].get<double>(), s.target_profits[i].profit);
+    }
+    EXPECT_EQ(setup["profitable_scenarios"].size(), 3u);
+    expect_analysis(json["analysis"], analyze_setup(s, {.dividend_yield = yield_pct / 100}));
+  }
+}
+
+TEST_F(LeapCli, PrintsListingsAndErrorsAsJsonWithTheSameStatus) {
+  const auto listing = run_cli({"NVDA", "--json"}, market.server.url());
+  EXPECT_EQ(listing.status, 0);
+  const auto json = ordered::parse(listing.out);
+  const auto expected = list_leap_expirations("NVDA");
+  ASSERT_TRUE(expected.references);
+  EXPECT_TRUE(json["setup"].is_null());
+  EXPECT_TRUE(json["analysis"].is_null());
+  ASSERT_EQ(json["references"].size(), expected.references->size());
+  for (std::size_t i = 0; i < expected.references->size(); ++i) {
+    const auto& r = (*expected.references)[i];
+    const auto& j = json["references"][i];
+    EXPECT_EQ(keys_of(j), (std::vector<std::string>{"expiration", "dte", "strike", "premium", "bid",
+                                                    "ask", "implied_vol"}));
+    EXPECT_EQ(j["expiration"], r.expiration);
+    EXPECT_EQ(j["premium"].get<double>(), r.premium);
+    EXPECT_EQ(j["implied_vol"].get<double>(), r.implied_vol);
+  }
+
+  const auto error = run_cli({"NVDA", "151", in_days(430), "--json"}, market.server.url());
+  EXPECT_EQ(error.status, 1);
+  const auto error_json = ordered::parse(error.out);
+  EXPECT_EQ(error_json["error"], evaluate_leap("NVDA", 151, in_days(430)).error);
+  EXPECT_TRUE(error_json["setup"].is_null());
+  EXPECT_TRUE(error_json["analysis"].is_null());
+  EXPECT_TRUE(error_json["references"].is_null());
+
+  const auto unknown = run_cli({"NOSUCH", "--compare", "--json"}, market.server.url());
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(ordered::parse(unknown.out)["message"], std::string(TICKER_NOT_FOUND));
+}
+
+TEST_F(LeapCli, PrintsTheComparisonAsJson) {
+  const auto run = run_cli({"NVDA", "--compare", "--json"}, market.server.url());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto json = ordered::parse(run.out);
+  const auto expected = compare_leaps("NVDA");
+  EXPECT_EQ(keys_of(json),
+            (std::vector<std::string>{"symbol", "current_price", "message", "rows"}));
+  EXPECT_EQ(json["message"], "");
+  ASSERT_EQ(json["rows"].size(), expected.rows.size());
+  ASSERT_FALSE(expected.rows.empty());
+  for (std::size_t i = 0; i < expected.rows.size(); ++i) {
+    const auto& row = json["rows"][i];
+    const auto& e = expected.rows[i];
+    EXPECT_EQ(keys_of(row), (std::vector<std::string>{"expiration", "dte", "strike", "premium",
+                                                      "bid", "ask", "implied_vol", "analysis"}));
+    EXPECT_EQ(row["expiration"], e.expiration);
+    EXPECT_EQ(row["strike"].get<double>(), e.strike);
+    EXPECT_EQ(row["premium"].get<double>(), e.premium);
+    EXPECT_EQ(row["bid"].get<double>(), e.bid);
+    EXPECT_EQ(row["ask"].get<double>(), e.ask);
+    expect_analysis(row["analysis"], e.analysis);
+  }
+}
+
+TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
+  const auto run = run_cli({"NVDA", "--compare"}, market.server.url());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto expected = compare_leaps("NVDA");
+  ASSERT_FALSE(expected.rows.empty());
+
+  std::istringstream lines(run.out);
+  std::vector<std::string> marked;
+  int blocks = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(code_point_length(line), 80u) << line;
+    if (line.find(" DTE)") != std::string::npos) ++blocks;
+    if (line.starts_with("* ") && line.find('$') != std::string::npos) marked.push_back(line);
+  }
+  EXPECT_EQ(blocks, 8);  // the demo's LEAP expirations
+
+  // The stock-like call whose time value costs least per month.
+  const ComparedCall* cheapest = nullptr;
+  for (const auto& row : expected.rows) {
+    if (row.analysis.delta / 100 < 0.70) continue;
+    if (!cheapest || row.analysis.extrinsic_per_month < cheapest->analysis.extrinsic_per_month) {
+      cheapest = &row;
+    }
+  }
+  ASSERT_NE(cheapest, nullptr);
+  ASSERT_EQ(marked.size(), 1u);
+  const std::string strike = "$" + format_general(cheapest->strike);
+  EXPECT_THAT(marked[0], StartsWith("* " + std::string(9 - strike.size(), ' ') + strike + " "));
+}
+
+TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {
+  const auto run = run_cli({"NVDA", "150", in_days(430), "2", "--analysis"}, market.server.url());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto expected = evaluate_leap("NVDA", 150, in_days(430), 2);
+  const std::string report = printed(format_leap_result(expected));
+  ASSERT_THAT(run.out, StartsWith(report + "\n"));
+  const std::string block = run.out.substr(report.size() + 1);
+  const auto a = analyze_setup(*expected.setup);
+  EXPECT_THAT(block,
+              HasSubstr("Delta:                  " +
+                        format_fixed(a.delta, 1, Grouping::thousands, Sign::always) + " shares\n"));
+  EXPECT_THAT(block, HasSubstr("Probability of profit:  " +
+                               format_fixed(a.probability_of_profit * 100, 1) + "%\n"));
+  EXPECT_THAT(block,
+              HasSubstr("Theta per day:          $" +
+                        format_fixed(a.theta_per_day, 2, Grouping::thousands, Sign::always)));
+
+  // An evaluation that fails has no analysis to show.
+  const auto failed = run_cli({"NVDA", "151", in_days(430), "--analysis"}, market.server.url());
+  EXPECT_EQ(failed.out, printed(format_leap_result(evaluate_leap("NVDA", 151, in_days(430)))));
+  EXPECT_EQ(failed.status, 1);
 }
 
 }  // namespace

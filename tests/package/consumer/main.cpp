@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap/market_data.hpp>
 #include <leap_chart/leap_chart.hpp>
@@ -90,7 +91,19 @@ int main() {
     const auto texts = leap::format_leap_result(result);
     check(texts.size() == 1 && texts[0].find("Cost (1 contract):  $120.00") != std::string::npos,
           "report text");
+
+    // No implied volatility in this market data: the certain-growth limit, with its note.
+    const leap::PositionAnalysis a = leap::analyze_setup(s);
+    check(a.extrinsic_per_share == 1.2 && a.breakeven_move_pct > 11.99 &&
+              a.breakeven_move_pct < 12.01 && a.delta == 100 && a.gamma == 0 &&
+              a.probability_at_targets.size() == 4 && a.notes.size() == 1,
+          "position analysis");
   }
+
+  const leap::LeapComparison comparison = leap::compare_leaps("abc");
+  check(comparison.message.empty() && comparison.rows.size() == 1 &&
+            comparison.rows[0].strike == 10 && comparison.rows[0].premium == 1.2,
+        "comparison");
 
   check(leap::evaluate_leap("ABC", 10, "2027-13-01").error == "Expiry must use YYYY-MM-DD format.",
         "date form message");

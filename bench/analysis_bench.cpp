@@ -1,0 +1,118 @@
+// The position analysis of one setup, and the comparison of 8 LEAP expirations x 40 strikes:
+// on the in-memory fake, and through YahooFinanceClient against the local market-data server
+// on loopback, with all chains one after another or up to 4 in flight. The loopback runs also
+// take a delay per chain answer, to stand for the service's latency.
+#include <benchmark/benchmark.h>
+
+#include <leap/analysis.hpp>
+#include <leap/yahoo.hpp>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "fake_market_data.hpp"
+#include "leap/dates.hpp"
+#include "market_fixture.hpp"
+
+namespace {
+
+constexpr int kExpirations = 8;
+constexpr std::size_t kRows = 8 * 40;
+
+leap::LeapSetup typical_setup() {
+  leap::LeapSetup s{};
+  s.symbol = "NVDA";
+  s.current_price = 140.25;
+  s.expiration = "2027-01-15";
+  s.dte = 430;
+  s.strike = 150;
+  s.premium = 27.71;
+  s.implied_vol = 48.0;
+  s.contracts = 2;
+  s.total_cost = 5542;
+  s.breakeven = 177.71;
+  for (int gain : leap::TARGET_GAINS) {
+    s.target_profits.push_back({gain, 140.25 * (1 + gain / 100.0), 0});
+  }
+  return s;
+}
+
+void BM_AnalyzeSetup(benchmark::State& state) {
+  const auto setup = typical_setup();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(leap::analyze_setup(setup));
+  }
+}
+BENCHMARK(BM_AnalyzeSetup);
+
+void check(const leap::LeapComparison& comparison) {
+  if (comparison.rows.size() != kRows) {
+    throw std::runtime_error("comparison failed: " + comparison.message);
+  }
+}
+
+// Stock at 100; strikes 51.25 to 148.75 by 2.5: 40 inside the window of 50 to 150.
+void BM_CompareInMemory(benchmark::State& state) {
+  auto market = std::make_shared<leap::testing::FakeMarketData>();
+  leap::testing::FakeSymbol data{.last_price = 100.0};
+  for (int i = 0; i < kExpirations; ++i) {
+    const auto expiration =
+        leap::format_iso_date(leap::add_days(leap::today_local(), 300 + 60 * i));
+    data.expirations.push_back(expiration);
+    auto& chain = data.chains[expiration];
+    for (int k = 0; k < 40; ++k) {
+      const double strike = 51.25 + 2.5 * k;
+      const double intrinsic = strike < 100 ? 100 - strike : 0.0;
+      chain.push_back({strike, intrinsic + 5.0, intrinsic + 5.4, std::nullopt, 0.4});
+    }
+  }
+  market->set_symbol("ABC", data);
+  leap::set_market_data_client(market);
+  const leap::CompareOptions options{.max_chains_in_flight = static_cast<int>(state.range(0))};
+  for (auto _ : state) {
+    const auto comparison = leap::compare_leaps("ABC", options);
+    check(comparison);
+    benchmark::DoNotOptimize(comparison);
+  }
+  leap::set_market_data_client(nullptr);
+}
+BENCHMARK(BM_CompareInMemory)->ArgName("in_flight")->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+std::string loopback_scenario(int chain_delay_ms) {
+  nlohmann::json expirations = nlohmann::json::array();
+  for (int i = 0; i < kExpirations; ++i) expirations.push_back(300 + 60 * i);
+  nlohmann::json symbol = {{"price", 100.0},
+                           {"closes", {100.0}},
+                           {"expirations", expirations},
+                           {"chain_model", {{"strikes", {51.25, 148.75, 2.5}}, {"iv", 0.4}}}};
+  if (chain_delay_ms > 0) {
+    symbol["faults"] = {{{"request", "chain"}, {"kind", "slow"}, {"delay_ms", chain_delay_ms}}};
+  }
+  return nlohmann::json{{"symbols", {{"ABC", symbol}}}}.dump();
+}
+
+// One warm client for every call, as a long-running front end has.
+void BM_CompareLoopback(benchmark::State& state) {
+  fake_market::FakeMarketServer server(
+      fake_market::parse_scenario(loopback_scenario(static_cast<int>(state.range(1)))));
+  server.start();
+  {
+    leap::testing::InstalledClient installed(
+        std::make_shared<leap::YahooFinanceClient>(leap::YahooOptions::for_base_url(server.url())));
+    const leap::CompareOptions options{.max_chains_in_flight = static_cast<int>(state.range(0))};
+    check(leap::compare_leaps("ABC", options));  // the handshake is paid here
+    for (auto _ : state) check(leap::compare_leaps("ABC", options));
+  }
+}
+BENCHMARK(BM_CompareLoopback)
+    ->ArgNames({"in_flight", "chain_delay_ms"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 20})
+    ->Args({4, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,77 @@
+#ifndef LEAP_ANALYSIS_HPP
+#define LEAP_ANALYSIS_HPP
+
+#include <leap/leap.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace leap {
+
+// The model of the profit chart: Black-Scholes for a European call at a continuous rate of 4 %
+// a year, the implied volatility held constant, 365 days a year.
+inline constexpr double ANALYSIS_RISK_FREE_RATE = 0.04;
+
+struct AnalysisOptions {
+  // Continuous dividend yield as a fraction (0.015 means 1.5 % a year).
+  double dividend_yield = 0.0;
+};
+
+// What a position behaves like under the model. Every figure is an unrounded double; "position"
+// means for all 100 x contracts shares, "per share" for one share.
+struct PositionAnalysis {
+  double model_value = 0.0;                    // per share: the model's value of the call today
+  double model_edge = 0.0;                     // per share: model_value - premium; positive: cheap
+  double delta = 0.0;                          // position, in shares of stock
+  double gamma = 0.0;                          // position, shares per dollar of stock price
+  double theta_per_day = 0.0;                  // position, dollars per calendar day
+  double vega_per_point = 0.0;                 // position, dollars per point of implied volatility
+  double rho_per_point = 0.0;                  // position, dollars per point of the rate
+  double extrinsic_per_share = 0.0;            // premium - max(price - strike, 0)
+  double extrinsic_per_month = 0.0;            // position: extrinsic value paid per 30.4375 days
+  double breakeven_move_pct = 0.0;             // stock move to the breakeven, percent of the price
+  double leverage = 0.0;                       // dollars of stock exposure per dollar paid
+  double probability_of_profit = 0.0;          // P(price at expiry > breakeven), 0 to 1
+  std::vector<double> probability_at_targets;  // P(price at expiry >= each target's price)
+  double expected_profit = 0.0;                // position at expiry, under the model's law
+  std::vector<std::string> notes;  // where the model degenerates and limits were answered
+};
+
+// The analysis of one setup. Pure: no market data, no clock. Never NaN for finite setups.
+PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options = {});
+
+// One listed call of a LEAP expiration, analysed as a one-contract position.
+struct ComparedCall {
+  std::string expiration;  // "YYYY-MM-DD", as listed
+  int dte = 0;
+  double strike = 0.0;       // listed strike, unrounded
+  double premium = 0.0;      // usable premium per share, rounded to cents
+  double bid = 0.0;          // unrounded, 0 when absent
+  double ask = 0.0;          // unrounded, 0 when absent
+  double implied_vol = 0.0;  // percent, one decimal
+  PositionAnalysis analysis;
+};
+
+struct CompareOptions {
+  AnalysisOptions analysis;
+  // Chains fetched at the same time, 1 to 4 (values outside are clamped).
+  int max_chains_in_flight = 4;
+};
+
+// Every usable call of every LEAP expiration with a strike from half to one and a half times the
+// stock price, rows in date order, then strike order. Data problems come back as the message
+// (empty on success), with the texts of list_leap_expirations; rows are then empty.
+struct LeapComparison {
+  std::string symbol;
+  double current_price = 0.0;
+  std::vector<ComparedCall> rows;
+  std::string message;
+};
+
+// Normalises the symbol, reads today's local date once, blocks while it asks the market data.
+// May be called from any thread.
+LeapComparison compare_leaps(std::string_view symbol, const CompareOptions& options = {});
+
+}  // namespace leap
+
+#endif  // LEAP_ANALYSIS_HPP

@@ -1,0 +1,130 @@
+#include <algorithm>
+#include <cmath>
+#include <leap/analysis.hpp>
+
+#include "leap/black_scholes.hpp"
+
+namespace leap {
+namespace {
+
+constexpr double kDaysPerYear = 365.0;
+constexpr double kDaysPerMonth = 30.4375;  // 365.25 / 12
+constexpr double kSharesPerContract = 100.0;
+
+bool finite_setup(const LeapSetup& s, const AnalysisOptions& options) {
+  bool finite = std::isfinite(s.current_price) && std::isfinite(s.strike) &&
+                std::isfinite(s.implied_vol) && std::isfinite(s.premium) &&
+                std::isfinite(s.breakeven) && std::isfinite(s.total_cost) &&
+                std::isfinite(options.dividend_yield);
+  for (const auto& target : s.target_profits) finite = finite && std::isfinite(target.target_price);
+  return finite;
+}
+
+// Per share, before scaling to the position: the model's figures where it has volatility, time
+// and positive prices, else their limits with the stock growing at r - q without uncertainty.
+struct ModelFigures {
+  CallFigures call;
+  double forward = 0.0;  // the certain price at expiry, for the limits
+  bool lognormal = false;
+};
+
+ModelFigures model_figures(const CallInputs& in, std::vector<std::string>& notes) {
+  ModelFigures m;
+  if (in.stock > 0 && in.strike > 0 && in.volatility > 0 && in.years > 0) {
+    m.call = black_scholes_call(in);
+    m.lognormal = true;
+    return m;
+  }
+  if (in.years <= 0) {
+    notes.emplace_back("No time to expiry: the figures are the values at expiry.");
+    m.forward = in.stock;
+    m.call.value = std::max(in.stock - in.strike, 0.0);
+    m.call.delta = in.stock > in.strike ? 1.0 : 0.0;
+    return m;
+  }
+  if (in.volatility <= 0) {
+    notes.emplace_back(
+        "No implied volatility: the stock is taken to grow at the rate without uncertainty.");
+  }
+  if (in.stock <= 0 || in.strike <= 0) {
+    notes.emplace_back("No positive stock price or strike: the figures are the model's limits.");
+  }
+  const double stock_discount = std::exp(-in.dividend_yield * in.years);
+  const double strike_discount = std::exp(-in.rate * in.years);
+  const double stock_part = in.stock * stock_discount;
+  const double strike_part = in.strike * strike_discount;
+  m.forward = in.stock * std::exp((in.rate - in.dividend_yield) * in.years);
+  if (stock_part > strike_part) {
+    m.call.value = stock_part - strike_part;
+    m.call.delta = stock_discount;
+    m.call.theta = -in.rate * strike_part + in.dividend_yield * stock_part;
+    m.call.rho = in.strike * in.years * strike_discount;
+  }
+  return m;
+}
+
+// P(S_T > level), or P(S_T >= level): the same under a continuous law; certain otherwise.
+double probability_beyond(const ModelFigures& m, const CallInputs& in, double level,
+                          bool or_equal) {
+  if (!m.lognormal) {
+    return (or_equal ? m.forward >= level : m.forward > level) ? 1.0 : 0.0;
+  }
+  if (level <= 0) return 1.0;
+  return probability_above(in, level);
+}
+
+}  // namespace
+
+PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options) {
+  PositionAnalysis a;
+  if (!finite_setup(setup, options)) {
+    a.probability_at_targets.assign(setup.target_profits.size(), 0.0);
+    a.notes.emplace_back("The setup holds a value that is not a number: no figures computed.");
+    return a;
+  }
+
+  const double shares = kSharesPerContract * setup.contracts;
+  const double price = setup.current_price;
+  CallInputs in;
+  in.stock = price;
+  in.strike = setup.strike;
+  in.years = std::max(setup.dte, 0) / kDaysPerYear;
+  in.volatility = setup.implied_vol / 100.0;
+  in.rate = ANALYSIS_RISK_FREE_RATE;
+  in.dividend_yield = options.dividend_yield;
+
+  const ModelFigures m = model_figures(in, a.notes);
+  a.model_value = m.call.value;
+  a.model_edge = m.call.value - setup.premium;
+  a.delta = shares * m.call.delta;
+  a.gamma = shares * m.call.gamma;
+  a.theta_per_day = shares * m.call.theta / kDaysPerYear;
+  a.vega_per_point = shares * m.call.vega / 100.0;
+  a.rho_per_point = shares * m.call.rho / 100.0;
+
+  a.extrinsic_per_share = setup.premium - std::max(price - setup.strike, 0.0);
+  if (setup.dte <= 0) {
+    a.notes.emplace_back("No days left: the time value paid is counted as one day's.");
+  }
+  const double months = std::max(setup.dte, 1) / kDaysPerMonth;
+  a.extrinsic_per_month = a.extrinsic_per_share * shares / months;
+
+  if (price > 0) {
+    a.breakeven_move_pct = (setup.breakeven - price) / price * 100.0;
+  }
+  if (setup.total_cost > 0) {
+    a.leverage = a.delta * price / setup.total_cost;
+  } else {
+    a.notes.emplace_back("Nothing paid for the position: leverage is shown as 0.");
+  }
+
+  a.probability_of_profit = probability_beyond(m, in, setup.breakeven, false);
+  a.probability_at_targets.reserve(setup.target_profits.size());
+  for (const auto& target : setup.target_profits) {
+    a.probability_at_targets.push_back(probability_beyond(m, in, target.target_price, true));
+  }
+  a.expected_profit = (std::exp(in.rate * in.years) * m.call.value - setup.premium) * shares;
+  return a;
+}
+
+}  // namespace leap
