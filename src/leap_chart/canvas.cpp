@@ -22,7 +22,7 @@ void check(cairo_status_t status) {
 
 }  // namespace
 
-Canvas::Canvas(int width, int height, Rgb background)
+Canvas::Canvas(int width, int height, Rgb background, double scale)
     : width_(width),
       height_(height),
       pixels_(
@@ -37,6 +37,7 @@ Canvas::Canvas(int width, int height, Rgb background)
       context_(cairo_create(surface_.get()), &cairo_destroy) {
   check(cairo_surface_status(surface_.get()));
   check(cairo_status(context_.get()));
+  if (scale != 1.0) cairo_scale(context_.get(), scale, scale);
 }
 
 void Canvas::draw_cell(int left, int top, int right, int bottom, Rgb fill) {
@@ -55,6 +56,16 @@ void Canvas::draw_cell(int left, int top, int right, int bottom, Rgb fill) {
     set_source(context, fill);
     cairo_fill(context);
   }
+}
+
+void Canvas::draw_frame(int left, int top, int right, int bottom, int line_width, Rgb ink) {
+  cairo_t* context = context_.get();
+  const double inset = line_width / 2.0 - 1.0;
+  cairo_rectangle(context, left + inset, top + inset, right - left - 2 * inset,
+                  bottom - top - 2 * inset);
+  set_source(context, ink);
+  cairo_set_line_width(context, line_width);
+  cairo_stroke(context);
 }
 
 void Canvas::draw_text(const ChartFont& font, std::string_view utf8, double x, double y, Rgb ink) {

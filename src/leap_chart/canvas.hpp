@@ -21,10 +21,11 @@ struct PixelView {
   int stride = 0;  // bytes from one row to the next
 };
 
-// An 8-bit RGB drawing surface filled with one background colour.
+// An 8-bit RGB drawing surface filled with one background colour. Drawing coordinates are
+// multiplied by `scale` on the way to the `width` x `height` pixels.
 class Canvas {
  public:
-  Canvas(int width, int height, Rgb background);
+  Canvas(int width, int height, Rgb background, double scale = 1.0);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -32,6 +33,10 @@ class Canvas {
   // A cell between whole-pixel corners, filled and outlined in white 2 pixels wide: the outline
   // straddles the edges, so neighbouring cells part by a 2-pixel line.
   void draw_cell(int left, int top, int right, int bottom, Rgb fill);
+
+  // An outline `line_width` wide lying on the rectangle's edges, one pixel outside them and the
+  // rest inside: over the white lines that part the cells and into the cells' own edge.
+  void draw_frame(int left, int top, int right, int bottom, int line_width, Rgb ink);
 
   void draw_text(const ChartFont& font, std::string_view utf8, double x, double y, Rgb ink);
 
