@@ -1,5 +1,5 @@
-#ifndef LEAP_CHART_SRC_PROFIT_PICTURE_HPP
-#define LEAP_CHART_SRC_PROFIT_PICTURE_HPP
+#ifndef LEAP_CHART_SRC_PICTURE_RENDER_HPP
+#define LEAP_CHART_SRC_PICTURE_RENDER_HPP
 
 #include <leap/leap.hpp>
 #include <leap_chart/profit_picture.hpp>
@@ -21,4 +21,4 @@ ProfitPicture _render_profit_picture(const leap::LeapSetup& setup, const WhatIf&
 
 }  // namespace leap_chart
 
-#endif  // LEAP_CHART_SRC_PROFIT_PICTURE_HPP
+#endif  // LEAP_CHART_SRC_PICTURE_RENDER_HPP

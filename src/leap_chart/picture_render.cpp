@@ -1,4 +1,4 @@
-#include "leap_chart/profit_picture.hpp"
+#include "leap_chart/picture_render.hpp"
 
 #include <cstring>
 #include <stdexcept>
