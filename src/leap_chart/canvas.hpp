@@ -43,12 +43,18 @@ class Canvas {
   // The finished pixels; throws std::runtime_error when drawing failed.
   PixelView pixels();
 
+  // The finished pixels as packed 8-bit RGB rows, made in place in the canvas's own memory (the
+  // buffer keeps its larger capacity): no second image-sized allocation. Ends the canvas; throws
+  // std::runtime_error when drawing failed.
+  std::vector<std::uint8_t> take_rgb() &&;
+
  private:
   int width_;
   int height_;
-  // Filled with the background here: a surface that cairo allocates is cleared first, which
-  // costs as much again.
-  std::vector<std::uint32_t> pixels_;
+  int stride_;
+  // Native-endian words 0x00RRGGBB, filled with the background here: a surface that cairo
+  // allocates is cleared first, which costs as much again.
+  std::vector<std::uint8_t> pixels_;
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
   std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context_;
 };

@@ -1,33 +1,11 @@
 #include "leap_chart/picture_render.hpp"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "leap_chart/picture_grid.hpp"
 #include "leap_chart/png_encoder.hpp"
 
 namespace leap_chart {
-namespace {
-
-RgbImage packed_rgb(PixelView pixels) {
-  RgbImage image{pixels.width, pixels.height};
-  image.rgb.resize(static_cast<std::size_t>(pixels.width) * pixels.height * 3);
-  std::uint8_t* out = image.rgb.data();
-  for (int y = 0; y < pixels.height; ++y) {
-    const std::uint8_t* row = pixels.data + static_cast<std::size_t>(y) * pixels.stride;
-    for (int x = 0; x < pixels.width; ++x) {
-      std::uint32_t word;
-      std::memcpy(&word, row + 4 * x, sizeof word);
-      *out++ = static_cast<std::uint8_t>(word >> 16);
-      *out++ = static_cast<std::uint8_t>(word >> 8);
-      *out++ = static_cast<std::uint8_t>(word);
-    }
-  }
-  return image;
-}
-
-}  // namespace
-
 const ChartFonts& _shared_system_fonts() {
   static const ChartFonts* const fonts = new ChartFonts(_load_fonts(_system_font_finder()));
   return *fonts;
@@ -39,7 +17,8 @@ ProfitPicture _render_profit_picture(const leap::LeapSetup& setup, const WhatIf&
   _check_scale(scale);
   const PicturePlan plan = _plan_picture(setup, what_if, today);
   Canvas canvas = _draw_chart(plan.setup, branding, plan.grid, fonts, plan.marks, scale);
-  return {packed_rgb(canvas.pixels()), _chart_grid(plan, scale)};
+  RgbImage image{canvas.width(), canvas.height(), std::move(canvas).take_rgb()};
+  return {std::move(image), _chart_grid(plan, scale)};
 }
 
 ProfitPicture render_profit_picture(const leap::LeapSetup& setup, const WhatIf& what_if,
