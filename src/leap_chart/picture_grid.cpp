@@ -72,7 +72,6 @@ std::optional<GridCell> hit_test(const ChartGrid& grid, double x, double y) {
 
 ChartGrid profit_chart_grid(const leap::LeapSetup& setup, const WhatIf& what_if, double scale,
                             std::optional<std::chrono::year_month_day> today) {
-  _check_scale(scale);
   return _chart_grid(_plan_picture(setup, what_if, today.value_or(leap::today_local())), scale);
 }
 
