@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <leap_chart/leap_chart.hpp>
+#include <leap_chart/profit_picture.hpp>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,23 @@ BENCHMARK_CAPTURE(BM_Libpng, none_level6, PNG_FILTER_NONE, 6, Z_DEFAULT_STRATEGY
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Libpng, all_filters_level1, PNG_ALL_FILTERS, 1, Z_DEFAULT_STRATEGY)
     ->Unit(benchmark::kMillisecond);
+
+// A what-if redraw as the desktop asks for it: a new volatility each time, drawn straight to
+// pixels at the scale given in hundredths (50: the 920 x 723 view), with the grid, no PNG.
+void BM_RenderWhatIf(benchmark::State& state) {
+  const leap::LeapSetup setup = setup_for(0);
+  const double scale = state.range(0) / 100.0;
+  leap_chart::render_profit_picture(setup, {}, scale);  // fonts are loaded once per process
+  double volatility = 20.0;
+  for (auto _ : state) {
+    volatility = volatility >= 60.0 ? 20.0 : volatility + 0.5;
+    leap_chart::ProfitPicture picture = leap_chart::render_profit_picture(
+        setup, {.implied_vol = volatility, .date_line = 100}, scale);
+    benchmark::DoNotOptimize(picture.image.rgb.data());
+  }
+  state.SetLabel("worked example, IV changed, date line");
+}
+BENCHMARK(BM_RenderWhatIf)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

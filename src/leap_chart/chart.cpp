@@ -1,5 +1,6 @@
 #include "leap_chart/chart.hpp"
 
+#include <algorithm>
 #include <leap_chart/leap_chart.hpp>
 
 #include "leap/numbers.hpp"
@@ -22,19 +23,9 @@ constexpr double kRowLabelX = 30.0;
 // Labels sit this far above a cell's middle.
 constexpr double kLabelRise = 10.0;
 
-struct ChartFonts {
-  ChartFont title;
-  ChartFont subtitle;
-  ChartFont brand;
-  ChartFont header;
-  ChartFont cell;
-  ChartFont small;
-};
-
-ChartFonts load_fonts(const FontFinder& finder) {
-  return {_font(34, true, finder), _font(20, false, finder), _font(18, true, finder),
-          _font(17, true, finder), _font(16, true, finder),  _font(14, false, finder)};
-}
+// The date line's headings and outline: a blue that reads on both the greens and the reds.
+constexpr Rgb kHighlight{29, 78, 216};
+constexpr int kDateLineWidth = 3;
 
 void draw_centred(Canvas& canvas, const ChartFont& font, std::string_view text, double left,
                   double width, double y, Rgb ink) {
@@ -56,13 +47,27 @@ int _snap(double coordinate) {
   return static_cast<int>(leap::round_to(coordinate, 0));
 }
 
+int _scaled_length(double length, double scale) {
+  return std::max(_snap(length * scale), 1);
+}
+
+ChartFonts _load_fonts(const FontFinder& finder) {
+  return {_font(34, true, finder), _font(20, false, finder), _font(18, true, finder),
+          _font(17, true, finder), _font(16, true, finder),  _font(14, false, finder)};
+}
+
 Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
                    const FontFinder& finder) {
+  return _draw_chart(setup, branding, grid, _load_fonts(finder), ChartMarks{});
+}
+
+Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
+                   const ChartFonts& fonts, const ChartMarks& marks, double picture_scale) {
   const int rows = static_cast<int>(grid.prices.size());
   const int columns = static_cast<int>(grid.dates.size());
   const ChartGeometry geometry = _geometry(rows, columns);
-  Canvas canvas(CHART_WIDTH, geometry.height, kBackground);
-  const ChartFonts fonts = load_fonts(finder);
+  Canvas canvas(_scaled_length(CHART_WIDTH, picture_scale),
+                _scaled_length(geometry.height, picture_scale), kBackground, picture_scale);
 
   canvas.draw_text(fonts.title, _title_text(setup), kTextMargin, 28, kDarkInk);
   canvas.draw_text(fonts.brand, branding,
@@ -74,10 +79,11 @@ Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, cons
   for (int column = 0; column < columns; ++column) {
     const ColumnDate& date = grid.dates[column];
     const double left = geometry.column_left(column);
+    const bool marked = marks.date_line_column == column;
     draw_centred(canvas, fonts.header, _column_date_label(date, setup.dte), left,
-                 geometry.cell_width, GRID_TOP - 45, kDarkInk);
+                 geometry.cell_width, GRID_TOP - 45, marked ? kHighlight : kDarkInk);
     draw_centred(canvas, fonts.small, _dte_label(date, setup.dte), left, geometry.cell_width,
-                 GRID_TOP - 20, kDaysInk);
+                 GRID_TOP - 20, marked ? kHighlight : kDaysInk);
   }
 
   const double scale = _scale(grid);
@@ -95,6 +101,12 @@ Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, cons
       draw_centred(canvas, fonts.cell, _value_label(profit), left, geometry.cell_width, label_y,
                    profit >= 0 ? kProfitInk : kLossInk);
     }
+  }
+
+  if (marks.date_line_column) {
+    const double left = geometry.column_left(*marks.date_line_column);
+    canvas.draw_frame(_snap(left), GRID_TOP, _snap(left + geometry.cell_width),
+                      _snap(geometry.row_top(rows)), kDateLineWidth, kHighlight);
   }
 
   canvas.draw_text(fonts.small, ESTIMATES_FOOTER, kTextMargin, geometry.height - 62, kMutedInk);

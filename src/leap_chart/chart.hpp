@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <leap/leap.hpp>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "leap_chart/canvas.hpp"
+#include "leap_chart/font.hpp"
 #include "leap_chart/font_files.hpp"
 #include "leap_chart/grid.hpp"
 
@@ -33,9 +35,34 @@ ChartGeometry _geometry(int rows, int columns);
 // A cell corner to its whole pixel, exact halves to the even neighbour.
 int _snap(double coordinate);
 
+// A length of the chart in pixels of a picture drawn at `scale`, at least 1.
+int _scaled_length(double length, double scale);
+
+// The six fonts of the chart.
+struct ChartFonts {
+  ChartFont title;
+  ChartFont subtitle;
+  ChartFont brand;
+  ChartFont header;
+  ChartFont cell;
+  ChartFont small;
+};
+
+ChartFonts _load_fonts(const FontFinder& finder);
+
+// What a picture marks beyond the plain chart.
+struct ChartMarks {
+  std::optional<int> date_line_column;
+};
+
 // The chart of a computed grid, drawn with the fonts that `fonts` finds.
 Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
                    const FontFinder& fonts);
+
+// The same with fonts already loaded, the marks drawn, on a canvas of the chart's size times
+// `picture_scale`.
+Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, const ProfitGrid& grid,
+                   const ChartFonts& fonts, const ChartMarks& marks, double picture_scale = 1.0);
 
 // build_profit_chart with today's date and the font files given.
 std::vector<std::uint8_t> _build_profit_chart(const leap::LeapSetup& setup,

@@ -85,13 +85,17 @@ std::vector<double> _prices(double current_price, int count, int additional_upsi
 }
 
 ProfitGrid _profit_grid(const leap::LeapSetup& setup, Date today) {
+  return _profit_grid(setup, _dates(setup.dte, 11, today));
+}
+
+ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates) {
   require_finite(setup.current_price, "current price");
   require_finite(setup.strike, "strike");
   require_finite(setup.implied_vol, "implied volatility");
   require_finite(setup.total_cost, "total cost");
 
   ProfitGrid grid;
-  grid.dates = _dates(setup.dte, 11, today);
+  grid.dates = std::move(dates);
   grid.prices = _prices(setup.current_price);
   const double volatility = setup.implied_vol / 100.0;
   grid.profits.reserve(grid.prices.size());

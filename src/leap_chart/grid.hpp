@@ -50,6 +50,9 @@ struct ProfitGrid {
 // price, strike, volatility or cost that is not a finite number.
 ProfitGrid _profit_grid(const leap::LeapSetup& setup, Date today);
 
+// The grid of a setup over the columns given (offsets from 0 to `dte`).
+ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates);
+
 // The largest absolute profit of the grid: the reference for colour strength.
 double _scale(const ProfitGrid& grid);
 
