@@ -51,8 +51,9 @@ struct YahooService::Operation {
   milliseconds elapsed() const {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   }
+  // Rounded up, so that a time-out taken from it ends at the deadline, never just before.
   milliseconds remaining() const {
-    return std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return std::chrono::ceil<milliseconds>(deadline - Clock::now());
   }
   // Half of the total for one exchange leaves the second host its chance.
   milliseconds next_timeout() const { return std::min(longest_exchange, remaining()); }
