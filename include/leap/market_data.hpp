@@ -12,7 +12,9 @@
 namespace leap {
 
 // One row of the call side of an option chain. Prices are per share; implied_volatility is a
-// fraction (0.35 means 35 %). An absent value, and a NaN, is read by the core as 0.
+// fraction (0.35 means 35 %). An absent value, and a NaN, is read by the core as 0; so is a
+// value no listed option can have (a price or strike that is not finite, not above 0 or above
+// 1e7 dollars, a volatility above 100). A row without a usable strike is left out.
 struct ChainRow {
   std::optional<double> strike;
   std::optional<double> bid;

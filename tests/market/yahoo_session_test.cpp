@@ -10,6 +10,7 @@
 #include <string>
 
 #include "leap/dates.hpp"
+#include "leap/yahoo/consent_form.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {
@@ -105,6 +106,31 @@ TEST(YahooSession, AThrottledCookieHostIsNotPassedBy) {
   LoopbackMarket market(scenario("cookie", R"([{"request": "cookie", "kind": "throttle"}])"));
   EXPECT_THROW(market.client->open_feed("NVDA")->fetch_expirations(), FeedError);
   EXPECT_EQ(market.requests("consent"), 0);
+}
+
+TEST(ConsentForm, ReadsTheHiddenInputsOfThePage) {
+  const std::string page =
+      R"(<form><INPUT type="hidden" name="csrfToken" value="a&amp;b">)"
+      R"(<input name=other value=x><input value='id-1' type=hidden name='sessionId'/></form>)";
+  EXPECT_EQ(yahoo::input_value(page, "csrfToken"), "a&b");
+  EXPECT_EQ(yahoo::input_value(page, "sessionId"), "id-1");
+  EXPECT_EQ(yahoo::input_value(page, "other"), "x");
+  EXPECT_EQ(yahoo::input_value(page, "missing"), std::nullopt);
+  EXPECT_EQ(yahoo::input_value("<input name=\"csrfToken\"", "csrfToken"), "");  // cut off
+}
+
+TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://consent.yahoo.com/v2/collectConsent?sessionId=1",
+       "https://consent.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"/v2/collectConsent?sessionId=1", "https://guce.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"copyConsent?x=1", "https://guce.yahoo.com/a/copyConsent?x=1"},
+  };
+  for (const auto& [location, expected] : cases) {
+    EXPECT_EQ(yahoo::resolve_location("https://guce.yahoo.com/a/consent?b=/c", location), expected);
+  }
+  EXPECT_EQ(yahoo::resolve_location("http://127.0.0.1:8765", "consent"),
+            "http://127.0.0.1:8765/consent");
 }
 
 }  // namespace
