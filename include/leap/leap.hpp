@@ -17,6 +17,10 @@ inline constexpr int MIN_LEAP_DTE = 270;
 inline constexpr int ADDITIONAL_NEARER_EXPIRATIONS = 5;
 // Stock-price gains, in percent over the current price, at which profits at expiry are computed.
 inline constexpr std::array<int, 4> TARGET_GAINS = {10, 20, 30, 50};
+// The contract counts evaluate_leap accepts, and the shares one contract covers.
+inline constexpr int MIN_CONTRACTS = 1;
+inline constexpr int MAX_CONTRACTS = 500;
+inline constexpr int SHARES_PER_CONTRACT = 100;
 
 inline constexpr std::string_view TICKER_NOT_FOUND =
     "Ticker not found. Check the symbol and try again.";
@@ -24,7 +28,8 @@ inline constexpr std::string_view DATA_UNAVAILABLE =
     "Options data unavailable right now. Try again in a few minutes.";
 
 // Money is in US dollars. Prices (strike, premium, bid, ask, target_price, current_price,
-// breakeven) are per share; costs and profits are for the whole position (x 100 x contracts).
+// breakeven) are per share; costs and profits are for the whole position
+// (x SHARES_PER_CONTRACT x contracts).
 // Implied volatility is in percent with one decimal. Expirations are "YYYY-MM-DD" texts.
 
 // One price point of a setup.

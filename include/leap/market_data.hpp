@@ -1,6 +1,7 @@
 #ifndef LEAP_MARKET_DATA_HPP
 #define LEAP_MARKET_DATA_HPP
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,7 +12,9 @@
 namespace leap {
 
 // One row of the call side of an option chain. Prices are per share; implied_volatility is a
-// fraction (0.35 means 35 %). An absent value, and a NaN, is read by the core as 0.
+// fraction (0.35 means 35 %). An absent value, and a NaN, is read by the core as 0; so is a
+// value no listed option can have (a price or strike that is not finite, not above 0 or above
+// 1e7 dollars, a volatility above 100). A row without a usable strike is left out.
 struct ChainRow {
   std::optional<double> strike;
   std::optional<double> bid;
@@ -52,11 +55,27 @@ class TickerFeed {
   virtual std::vector<ChainRow> fetch_calls(std::string_view expiration) = 0;
 };
 
+// How long one call of an entry point may take in all, unless the client says otherwise.
+inline constexpr std::chrono::milliseconds DEFAULT_CALL_TIME_LIMIT{30'000};
+
 // Opens feeds. Must allow feeds to be opened and used on several threads at once.
 class MarketDataClient {
  public:
+  using Deadline = std::chrono::steady_clock::time_point;
+
   virtual ~MarketDataClient() = default;
   virtual std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) = 0;
+
+  // A feed whose requests end by `deadline`, the end of the entry-point call that opens it.
+  // The default ignores the deadline; the core still asks nothing more once it has passed.
+  virtual std::unique_ptr<TickerFeed> open_feed_until(std::string_view symbol, Deadline deadline) {
+    (void)deadline;
+    return open_feed(symbol);
+  }
+
+  // How long one call of an entry point may take, every request and wait included. Past it
+  // the call answers that the data is unavailable.
+  virtual std::chrono::milliseconds call_time_limit() const { return DEFAULT_CALL_TIME_LIMIT; }
 };
 
 // Replaces the process-wide client used by every entry point. Thread-safe. A null pointer

@@ -19,6 +19,16 @@ struct YahooOptions {
   // Answers with the session cookie; its status does not matter.
   std::string cookie_url = "https://fc.yahoo.com/";
 
+  // The consent road to a session, taken when the cookie host cannot be reached or hands out
+  // no cookie: the page with the consent form (redirects followed), where the form is sent,
+  // and where the consent turns into the session cookie.
+  std::string consent_url = "https://guce.yahoo.com/consent";
+  std::string consent_collect_url = "https://consent.yahoo.com/v2/collectConsent";
+  std::string consent_copy_url = "https://guce.yahoo.com/copyConsent";
+
+  // One call of an entry point (all its requests) ends within this; see
+  // MarketDataClient::call_time_limit.
+  std::chrono::milliseconds call_time_limit = DEFAULT_CALL_TIME_LIMIT;
   std::chrono::milliseconds connect_timeout{10'000};
   // No operation of a feed (handshake, retries and waits included) takes longer than this; a
   // single exchange gets at most half of it, so that the second host still has its chance.
@@ -28,14 +38,20 @@ struct YahooOptions {
   std::chrono::milliseconds max_retry_wait{3'000};
   std::chrono::milliseconds default_retry_wait{1'000};
 
-  // Every request to one base URL, with the same paths: the cookie is GET {base}/. For tests
-  // and offline demos.
+  // Every request to one base URL, with the same paths: the cookie is GET {base}/, the consent
+  // road {base}/consent, {base}/v2/collectConsent and {base}/copyConsent. For tests and offline
+  // demos.
   static YahooOptions for_base_url(std::string_view base_url);
-  // The defaults, or for_base_url(LEAP_MARKET_DATA_URL) when that variable is set.
+  // The defaults, or for_base_url(LEAP_MARKET_DATA_URL) when that variable is set;
+  // LEAP_CALL_TIME_LIMIT_MS, when set to a whole number above 0, replaces call_time_limit
+  // (for tests and demos of a slow service).
   static YahooOptions from_environment();
 };
 
 // The market data of Yahoo Finance over HTTPS (libcurl).
+//
+// Sessions: the cookie comes from cookie_url; where that host cannot be reached or answers
+// without a cookie, from the consent road. Only when both fail is the failure reported.
 //
 // Failures: NotFoundError only when the chart answers its JSON "Not Found" (an unknown symbol)
 // or for an empty symbol; FeedError with a message for people for everything else (no network,
@@ -56,8 +72,11 @@ class YahooFinanceClient final : public MarketDataClient {
   YahooFinanceClient(const YahooFinanceClient&) = delete;
   YahooFinanceClient& operator=(const YahooFinanceClient&) = delete;
 
-  // Feeds may outlive the client that opened them.
+  // Feeds may outlive the client that opened them. A feed opened without a deadline bounds
+  // each request by total_timeout alone.
   std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override;
+  std::unique_ptr<TickerFeed> open_feed_until(std::string_view symbol, Deadline deadline) override;
+  std::chrono::milliseconds call_time_limit() const override;
 
   struct Shared;
 

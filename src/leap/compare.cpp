@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "leap/call_deadline.hpp"
 #include "leap/compare_entry.hpp"
 #include "leap/expiration_lookup.hpp"
 #include "leap/guarded.hpp"
@@ -64,14 +65,15 @@ std::vector<ChainOutcome> fetch_chains(const ChainRequest& request,
                                        const DatedExpirations& expirations,
                                        std::unique_ptr<TickerFeed> own_feed, int chains_in_flight) {
   std::vector<ChainOutcome> outcomes(expirations.size());
-  const auto client = market_data_client();
   std::atomic<std::size_t> next{0};
+  const CallShare call = CallDeadline::current();
   auto work = [&](std::unique_ptr<TickerFeed> feed) {
+    const CallDeadline deadline(call);
     for (std::size_t i = next++; i < expirations.size(); i = next++) {
       const auto& [expiration, dte] = expirations[i];
       auto& outcome = outcomes[i];
       outcome.failure = guarded([&] {
-        if (!feed) feed = client->open_feed(request.symbol);
+        if (!feed) feed = open_call_feed(request.symbol);
         outcome.rows = compared_calls(request, expiration, dte, feed->fetch_calls(expiration));
       });
       if (outcome.failure) outcome.rows.clear();
@@ -93,6 +95,7 @@ std::vector<ChainOutcome> fetch_chains(const ChainRequest& request,
 
 LeapComparison compare_leaps_on(std::string_view raw_symbol, const CompareOptions& options,
                                 Date today) {
+  const CallDeadline deadline;
   const std::string symbol = normalize_symbol(raw_symbol);
   LeapComparison comparison;
   comparison.symbol = symbol;

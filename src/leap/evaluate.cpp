@@ -3,6 +3,7 @@
 #include <leap/leap.hpp>
 #include <string>
 
+#include "leap/call_deadline.hpp"
 #include "leap/entry_points.hpp"
 #include "leap/guarded.hpp"
 #include "leap/log.hpp"
@@ -53,22 +54,23 @@ LeapSetup compute_setup(const std::string& symbol, double price, std::string_vie
   s.implied_vol = implied_vol;
   s.contracts = contracts;
   const double premium = quote.premium;
-  s.total_cost = round_to(premium * 100 * contracts, 2);
+  s.total_cost = round_to(premium * SHARES_PER_CONTRACT * contracts, 2);
   s.breakeven = round_to(strike + premium, 2);
-  s.intrinsic_value = round_to(std::max(price - strike, 0.0) * 100 * contracts, 2);
+  s.intrinsic_value = round_to(std::max(price - strike, 0.0) * SHARES_PER_CONTRACT * contracts, 2);
   s.time_value = round_to(s.total_cost - s.intrinsic_value, 2);
   s.cost_pct = round_to(premium / price * 100, 1);
 
   for (int gain : TARGET_GAINS) {
     const double factor = 1 + gain / 100.0;
     const double target = round_to(price * factor, 2);
-    const double raw = (target - strike - premium) * 100 * contracts;
+    const double raw = (target - strike - premium) * SHARES_PER_CONTRACT * contracts;
     s.target_profits.push_back({gain, target, round_to(std::max(raw, -s.total_cost), 2)});
   }
   for (int gain : kBreakevenGains) {
     const double factor = 1 + gain / 100.0;
     const double target = round_to(s.breakeven * factor, 2);
-    const double profit = round_to((target - strike - premium) * 100 * contracts, 2);
+    const double profit =
+        round_to((target - strike - premium) * SHARES_PER_CONTRACT * contracts, 2);
     s.profitable_scenarios.push_back({gain, target, profit});
   }
   return s;
@@ -76,12 +78,20 @@ LeapSetup compute_setup(const std::string& symbol, double price, std::string_vie
 
 LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::string_view expiration,
                             int contracts, Date today) {
+  const CallDeadline deadline;
   const std::string symbol = normalize_symbol(raw_symbol);
 
   const auto expiry = parse_date(expiration);
   if (!expiry) return failure(symbol, "Expiry must use YYYY-MM-DD format.");
   const int dte = days_between(today, *expiry);
   if (dte <= 0) return failure(symbol, "Expiry must be a future date.");
+  if (contracts < MIN_CONTRACTS || contracts > MAX_CONTRACTS) {
+    return failure(symbol, "Contracts must be between " + std::to_string(MIN_CONTRACTS) + " and " +
+                               std::to_string(MAX_CONTRACTS) + ".");
+  }
+  if (!(std::isfinite(strike) && strike > 0.0)) {
+    return failure(symbol, "Strike must be a positive number.");
+  }
 
   TickerAndPrice quote;
   if (auto failed = guarded([&] { quote = _ticker_and_price(symbol); })) {
@@ -90,11 +100,6 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
     return failure(symbol, DATA_UNAVAILABLE);
   }
   const double price = quote.price;
-  // A price of 0 (or below) leaves no cost percentage and no meaningful targets.
-  if (!(price > 0.0)) {
-    warn("Quote unavailable for %s: %s", symbol, "the market data gives no price above zero");
-    return failure(symbol, DATA_UNAVAILABLE);
-  }
 
   std::vector<std::string> listed;
   if (auto failed = guarded([&] { listed = quote.feed->fetch_expirations(); })) {
@@ -116,8 +121,8 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   if (rows.empty()) return failure(symbol, DATA_UNAVAILABLE, price);
 
   const auto match = std::find_if(rows.begin(), rows.end(), [strike](const ChainRow& row) {
-    const auto listed_strike = present(row.strike);
-    return listed_strike && std::abs(*listed_strike - strike) < kStrikeTolerance;
+    const auto listed = listed_strike(row);
+    return listed && std::abs(*listed - strike) < kStrikeTolerance;
   });
   if (match == rows.end()) {
     return failure(symbol,
@@ -133,7 +138,7 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   LeapResult result;
   result.symbol = symbol;
   result.current_price = price;
-  result.setup = compute_setup(symbol, price, expiration, dte, *present(match->strike), premium,
+  result.setup = compute_setup(symbol, price, expiration, dte, *listed_strike(*match), premium,
                                implied_vol_percent(*match), contracts);
   return result;
 }

@@ -12,7 +12,12 @@ ExpirationLookup look_up_future_expirations(const std::string& symbol, Date toda
   const auto failed = guarded([&] {
     lookup.quote = _ticker_and_price(symbol);
     for (auto& expiration : lookup.quote.feed->fetch_expirations()) {
-      const int dte = _dte(expiration, today);
+      // A listed text that is no date is a fault of the market data, not an unknown ticker.
+      const auto date = parse_date(expiration);
+      if (!date) {
+        throw FeedError("the market data lists '" + expiration + "' as an expiration date");
+      }
+      const int dte = days_between(today, *date);
       if (dte > 0) lookup.future.emplace_back(std::move(expiration), dte);
     }
   });

@@ -20,8 +20,8 @@ struct ExpirationLookup {
 };
 
 // The quote and the future expirations of a normalised symbol, in one guarded span: a
-// NotFoundError (a listed text that is not a date included) answers TICKER_NOT_FOUND; any other
-// failure is logged and answers DATA_UNAVAILABLE.
+// NotFoundError answers TICKER_NOT_FOUND; any other failure (a listed text that is not a date
+// included) is logged and answers DATA_UNAVAILABLE.
 ExpirationLookup look_up_future_expirations(const std::string& symbol, Date today);
 
 // The answer when no future expiration is a LEAP: names the longest one, the first of equally

@@ -2,6 +2,7 @@
 #include <leap/leap.hpp>
 #include <string>
 
+#include "leap/call_deadline.hpp"
 #include "leap/entry_points.hpp"
 #include "leap/expiration_lookup.hpp"
 #include "leap/guarded.hpp"
@@ -12,6 +13,7 @@
 namespace leap {
 
 ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date today) {
+  const CallDeadline deadline;
   const std::string symbol = normalize_symbol(raw_symbol);
 
   auto lookup = look_up_future_expirations(symbol, today);
@@ -40,18 +42,18 @@ ExpirationsAnswer get_leap_expirations(std::string_view symbol) {
 }
 
 CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view expiration) {
+  const CallDeadline deadline;
   const std::string symbol = normalize_symbol(raw_symbol);
 
   std::vector<ChainRow> rows;
-  if (auto failed = guarded(
-          [&] { rows = market_data_client()->open_feed(symbol)->fetch_calls(expiration); })) {
+  if (auto failed = guarded([&] { rows = open_call_feed(symbol)->fetch_calls(expiration); })) {
     warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
     return {{}, std::string(DATA_UNAVAILABLE)};
   }
   if (rows.empty()) return {{}, "No calls are currently listed at that expiration."};
 
   // Rows without a strike cannot be offered; the rest go lowest strike first, ties as listed.
-  std::erase_if(rows, [](const ChainRow& row) { return !present(row.strike); });
+  std::erase_if(rows, [](const ChainRow& row) { return !listed_strike(row); });
   std::stable_sort(rows.begin(), rows.end(),
                    [](const ChainRow& a, const ChainRow& b) { return *a.strike < *b.strike; });
 

@@ -6,12 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "leap/call_deadline.hpp"
+
 namespace leap {
 
 // How a guarded span of market-data work ended when it failed.
 struct SpanFailure {
   bool not_found = false;  // a NotFoundError; anything else is a feed failure
   std::string message;
+  bool out_of_time = false;  // the call's deadline passed: nothing more is worth asking
 };
 
 // Runs `work`, turning any failure into a value so that no market-data fault reaches a caller.
@@ -22,6 +25,8 @@ std::optional<SpanFailure> guarded(Work&& work) {
     return std::nullopt;
   } catch (const NotFoundError& e) {
     return SpanFailure{true, e.what()};
+  } catch (const CallTimeLimitPassed& e) {
+    return SpanFailure{false, e.what(), true};
   } catch (const std::exception& e) {
     return SpanFailure{false, e.what()};
   } catch (...) {

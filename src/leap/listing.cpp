@@ -2,6 +2,7 @@
 #include <leap/leap.hpp>
 #include <string>
 
+#include "leap/call_deadline.hpp"
 #include "leap/entry_points.hpp"
 #include "leap/expiration_lookup.hpp"
 #include "leap/guarded.hpp"
@@ -17,7 +18,7 @@ const ChainRow* reference_row(const std::vector<ChainRow>& rows, double price) {
   const ChainRow* best = nullptr;
   double best_distance = 0.0;
   for (const auto& row : rows) {
-    const auto strike = present(row.strike);
+    const auto strike = listed_strike(row);
     if (!strike) continue;
     const double distance = std::abs(*strike - price);
     if (!best || distance < best_distance) {
@@ -31,6 +32,7 @@ const ChainRow* reference_row(const std::vector<ChainRow>& rows, double price) {
 }  // namespace
 
 LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
+  const CallDeadline deadline;
   const std::string symbol = normalize_symbol(raw_symbol);
   LeapResult result;
   result.symbol = symbol;
@@ -54,17 +56,28 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   }
 
   std::vector<LeapReference> references;
-  for (const auto& [expiration, dte] : leaps) {
+  for (std::size_t i = 0; i < leaps.size(); ++i) {
+    const std::string& expiration = leaps[i].first;
+    const int dte = leaps[i].second;
     const auto failed = guarded([&] {
       const auto rows = quote.feed->fetch_calls(expiration);
       const ChainRow* row = reference_row(rows, quote.price);
       if (!row) return;
       const Premium premium = _premium(*row);
       if (!(premium.premium > 0)) return;
-      references.push_back({expiration, dte, *present(row->strike), premium.premium, premium.bid,
+      references.push_back({expiration, dte, *listed_strike(*row), premium.premium, premium.bid,
                             premium.ask, implied_vol_percent(*row)});
     });
-    if (failed) warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
+    if (!failed) continue;
+    std::string why = failed->message;
+    // Past the call's deadline every later chain would fail the same way: one warning for all.
+    const std::size_t left_out = leaps.size() - i - 1;
+    if (failed->out_of_time && left_out > 0) {
+      why += "; " + std::to_string(left_out) + " later expiration" + (left_out == 1 ? "" : "s") +
+             " not asked for";
+    }
+    warn("Call chain unavailable for %s %s: %s", symbol, expiration, why);
+    if (failed->out_of_time) break;
   }
   if (references.empty()) {
     result.error = DATA_UNAVAILABLE;

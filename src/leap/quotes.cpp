@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "leap/call_deadline.hpp"
 #include "leap/numbers.hpp"
 #include "leap/unicode.hpp"
 
@@ -14,18 +15,31 @@ std::optional<double> present(const std::optional<double>& value) {
   return value;
 }
 
-double value_or_zero(const std::optional<double>& value) {
-  return present(value).value_or(0.0);
+std::optional<double> plausible_price(const std::optional<double>& value) {
+  if (!value || !std::isfinite(*value) || !(*value > 0.0) || *value > HIGHEST_PLAUSIBLE_PRICE) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+double price_or_zero(const std::optional<double>& value) {
+  return plausible_price(value).value_or(0.0);
+}
+
+std::optional<double> listed_strike(const ChainRow& row) {
+  return plausible_price(row.strike);
 }
 
 double implied_vol_percent(const ChainRow& row) {
-  return round_to(value_or_zero(row.implied_volatility) * 100, 1);
+  const auto& iv = row.implied_volatility;
+  if (!iv || !std::isfinite(*iv) || *iv < 0.0 || *iv > HIGHEST_PLAUSIBLE_VOLATILITY) return 0.0;
+  return round_to(*iv * 100, 1);
 }
 
 Premium _premium(const ChainRow& row) {
-  const double bid = value_or_zero(row.bid);
-  const double ask = value_or_zero(row.ask);
-  const double last = value_or_zero(row.last_price);
+  const double bid = price_or_zero(row.bid);
+  const double ask = price_or_zero(row.ask);
+  const double last = price_or_zero(row.last_price);
   double premium = 0.0;
   if (bid > 0 && ask > 0) {
     premium = round_to((bid + ask) / 2, 2);
@@ -49,11 +63,11 @@ int _dte(std::string_view expiration, std::optional<Date> today) {
 
 TickerAndPrice _ticker_and_price(std::string_view symbol) {
   const std::string normalized = normalize_symbol(symbol);
-  TickerAndPrice result{market_data_client()->open_feed(normalized), 0.0};
+  TickerAndPrice result{open_call_feed(normalized), 0.0};
 
   double price = 0.0;
   try {
-    price = value_or_zero(result.feed->fetch_last_price());
+    price = price_or_zero(result.feed->fetch_last_price());
   } catch (const std::exception&) {
     price = 0.0;  // the daily closes stand in; not worth a warning
   }
@@ -62,9 +76,11 @@ TickerAndPrice _ticker_and_price(std::string_view symbol) {
     if (bars.empty()) throw NotFoundError("Ticker '" + normalized + "' not found.");
     const auto close = present(bars.back().close);
     if (!close) throw NotFoundError("No closing price for '" + normalized + "'.");
-    price = *close;
+    price = price_or_zero(close);
   }
   result.price = round_to(price, 2);
+  // Nothing can be worked out from a price of 0: the data is unusable, not the ticker unknown.
+  if (!(result.price > 0.0)) throw FeedError("the market data gives no price above zero");
   return result;
 }
 
@@ -72,7 +88,7 @@ std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double 
                                      int limit) {
   std::vector<double> strikes;
   for (const auto& row : calls) {
-    const auto strike = present(row.strike);
+    const auto strike = listed_strike(row);
     if (strike && std::find(strikes.begin(), strikes.end(), *strike) == strikes.end()) {
       strikes.push_back(*strike);
     }

@@ -11,12 +11,22 @@
 
 namespace leap {
 
+// No listed stock or option is priced above this many dollars a share, and no implied
+// volatility is above this fraction (10,000 %). Values beyond them are service faults.
+inline constexpr double HIGHEST_PLAUSIBLE_PRICE = 1e7;
+inline constexpr double HIGHEST_PLAUSIBLE_VOLATILITY = 100.0;
+
 // A market-data value as the core reads it: not-a-number counts as absent.
 std::optional<double> present(const std::optional<double>& value);
-// Absent, not-a-number and zero all read as 0.
-double value_or_zero(const std::optional<double>& value);
+// A price or strike as the core reads it: absent unless finite, above 0 and plausible.
+std::optional<double> plausible_price(const std::optional<double>& value);
+// A price that is absent or not plausible reads as 0.
+double price_or_zero(const std::optional<double>& value);
+// The row's strike, absent when it is not a plausible price.
+std::optional<double> listed_strike(const ChainRow& row);
 
-// The row's implied volatility in percent, one decimal (absent reads as 0).
+// The row's implied volatility in percent, one decimal (absent, negative, not finite or above
+// HIGHEST_PLAUSIBLE_VOLATILITY reads as 0).
 double implied_vol_percent(const ChainRow& row);
 
 struct Premium {

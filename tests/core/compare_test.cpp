@@ -152,9 +152,8 @@ TEST_F(CompareTest, AnswersDataProblemsWithTheListingMessages) {
     EXPECT_EQ(answer.current_price, c.price) << c.name;
     EXPECT_TRUE(answer.rows.empty()) << c.name;
   }
-  // Without a price there is no window: no chain is asked for.
-  EXPECT_EQ(market->request_log(),
-            (std::vector<std::string>{"ABC last_price", "ABC closes 5d", "ABC expirations"}));
+  // Without a price the quote is unavailable: nothing more is asked for.
+  EXPECT_EQ(market->request_log(), (std::vector<std::string>{"ABC last_price", "ABC closes 5d"}));
 }
 
 TEST_F(CompareTest, AFailingChainIsLeftOutWithAWarningInDateOrder) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core_fixture.hpp"
 #include "leap/entry_points.hpp"
@@ -150,6 +151,37 @@ TEST_F(EvaluateTest, DateChecksAskForNoMarketData) {
   }
   EXPECT_EQ(market->requests(), 0);
   EXPECT_EQ(market->feeds_opened(), 0);
+}
+
+TEST_F(EvaluateTest, CountAndStrikeOutsideTheirRangeAskForNoMarketData) {
+  const double infinity = std::numeric_limits<double>::infinity();
+  const struct {
+    double strike;
+    int contracts;
+    std::string error;
+  } cases[] = {
+      {10, MIN_CONTRACTS - 1, "Contracts must be between 1 and 500."},
+      {10, -3, "Contracts must be between 1 and 500."},
+      {10, MAX_CONTRACTS + 1, "Contracts must be between 1 and 500."},
+      {0, 1, "Strike must be a positive number."},
+      {-10, 1, "Strike must be a positive number."},
+      {std::nan(""), 1, "Strike must be a positive number."},
+      {infinity, 1, "Strike must be a positive number."},
+  };
+  list("ABC", 10.0, {row(10, 1, 1)});
+  for (const auto& c : cases) {
+    const LeapResult result = evaluate(" abc ", c.strike, c.contracts);
+    EXPECT_EQ(result.error, c.error) << c.strike << " x " << c.contracts;
+    EXPECT_EQ(result.symbol, "ABC");
+    EXPECT_EQ(result.current_price, 0.0);
+    EXPECT_FALSE(result.setup);
+  }
+  EXPECT_EQ(market->requests(), 0);
+  // The limits themselves are accepted.
+  EXPECT_TRUE(evaluate("ABC", 10, MIN_CONTRACTS).setup);
+  const LeapResult largest = evaluate("ABC", 10, MAX_CONTRACTS);
+  ASSERT_TRUE(largest.setup);
+  EXPECT_EQ(largest.setup->total_cost, 1.0 * SHARES_PER_CONTRACT * MAX_CONTRACTS);
 }
 
 struct ErrorCase {

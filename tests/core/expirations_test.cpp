@@ -74,26 +74,35 @@ TEST_F(ExpirationsTest, FailuresAnswerWithoutPrice) {
     const char* name;
     FakeSymbol data;
     std::string_view message;
-    bool warned;
+    std::string warning;  // empty: none
   };
+  const std::string lookup = "warning: LEAP expiration lookup unavailable for ABC: ";
   const Case cases[] = {
-      {"unknown ticker", {}, TICKER_NOT_FOUND, false},
+      {"unknown ticker", {}, TICKER_NOT_FOUND, ""},
       {"listed text is not a date",
        {.last_price = 10.0, .expirations = {in_days(300), "2027-02-30"}},
-       TICKER_NOT_FOUND,
-       false},
+       DATA_UNAVAILABLE,
+       lookup + "the market data lists '2027-02-30' as an expiration date"},
       {"expirations not found",
        {.last_price = 10.0, .expirations_failure = Failure{Failure::Kind::not_found, "gone"}},
        TICKER_NOT_FOUND,
-       false},
+       ""},
       {"expirations fail",
        {.last_price = 10.0, .expirations_failure = Failure{Failure::Kind::feed, "HTTP 500"}},
        DATA_UNAVAILABLE,
-       true},
+       lookup + "HTTP 500"},
       {"quote fails",
        {.closes_failure = Failure{Failure::Kind::feed, "HTTP 500"}},
        DATA_UNAVAILABLE,
-       true},
+       lookup + "HTTP 500"},
+      {"price below zero",
+       {.last_price = -100.0, .closes = {{-100.0}}, .expirations = {in_days(300)}},
+       DATA_UNAVAILABLE,
+       lookup + "the market data gives no price above zero"},
+      {"price beyond any stock",
+       {.last_price = 1e308, .closes = {{1e308}}, .expirations = {in_days(300)}},
+       DATA_UNAVAILABLE,
+       lookup + "the market data gives no price above zero"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -104,9 +113,8 @@ TEST_F(ExpirationsTest, FailuresAnswerWithoutPrice) {
     EXPECT_EQ(answer.price, 0.0);
     EXPECT_TRUE(answer.expirations.empty());
     const auto lines = capture.lines();
-    if (c.warned) {
-      EXPECT_EQ(lines, std::vector<std::string>{
-                           "warning: LEAP expiration lookup unavailable for ABC: HTTP 500"});
+    if (!c.warning.empty()) {
+      EXPECT_EQ(lines, std::vector<std::string>{c.warning});
     } else {
       EXPECT_TRUE(lines.empty());
     }

@@ -86,9 +86,16 @@ TEST_F(ListingTest, ErrorsCarryThePriceOnlyAfterTheExpirationList) {
       {"unknown", {}, std::string(TICKER_NOT_FOUND), 0.0, {}},
       {"bad date",
        {.last_price = 9.0, .expirations = {"2027-02-30"}},
-       std::string(TICKER_NOT_FOUND),
+       std::string(DATA_UNAVAILABLE),
        0.0,
-       {}},
+       {"warning: LEAP expiration lookup unavailable for ABC: the market data lists "
+        "'2027-02-30' as an expiration date"}},
+      {"negative price",
+       {.last_price = -100.0, .closes = {{-100.0}}, .expirations = {a}},
+       std::string(DATA_UNAVAILABLE),
+       0.0,
+       {"warning: LEAP expiration lookup unavailable for ABC: the market data gives no price "
+        "above zero"}},
       {"expiration list fails",
        {.last_price = 9.0, .expirations_failure = Failure{Failure::Kind::feed, "offline"}},
        std::string(DATA_UNAVAILABLE),

@@ -33,5 +33,28 @@ TEST(Log, UsesTheLoggerAFrontEndRegistered) {
                                  "warning: 100% literal"}));
 }
 
+TEST(Log, ServiceTextIsCleanedBeforeItIsLogged) {
+  testing::LogCapture capture;
+  const std::string hostile = "Invalid\r\nwarning: forged line\x1b[31m red \xff\xc3 \u202e";
+  warn("Call chain unavailable for %s %s: %s", "NVDA", "2027-01-15", hostile);
+  warn("Quote unavailable for %s: %s", "NVDA", std::string(100'000, 'x'));
+  const auto lines = capture.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0],
+            "warning: Call chain unavailable for NVDA 2027-01-15: Invalid\\r\\nwarning: forged "
+            "line\\x1b[31m red \\xff\\xc3 \\u202e");
+  EXPECT_EQ(lines[1],
+            "warning: Quote unavailable for NVDA: " + std::string(LOGGED_TEXT_LIMIT, 'x') + "…");
+}
+
+TEST(LogText, KeepsPrintableUnicodeAndCountsCodePoints) {
+  EXPECT_EQ(printable_log_text("Ünïcödé €5 — fine"), "Ünïcödé €5 — fine");
+  EXPECT_EQ(printable_log_text("ééé", 2), "éé…");
+  EXPECT_EQ(printable_log_text("ab", 2), "ab");
+  EXPECT_EQ(printable_log_text("\t\x7f\xc2\x85", 10), "\\t\\x7f\\u0085");
+  // An overlong encoding and a lone surrogate are not valid UTF-8.
+  EXPECT_EQ(printable_log_text("\xc0\xaf\xed\xa0\x80"), "\\xc0\\xaf\\xed\\xa0\\x80");
+}
+
 }  // namespace
 }  // namespace leap

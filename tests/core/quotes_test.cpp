@@ -11,6 +11,7 @@ namespace leap::testing {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct PremiumCase {
   ChainRow row;
@@ -27,12 +28,36 @@ TEST(Premium, MidpointOrFirstNonZeroRoundedToCents) {
       {{150, {}, {}, {}, {}}, 0, 0, 0},
       {{150, 0.004, 0.004, {}, {}}, 0, 0.004, 0.004},  // rounds to nothing: unusable
       {{150, kNaN, 2.0, kNaN, {}}, 2.0, 0, 2.0},       // not-a-number reads as absent
+      // Values no listed option can have read as absent too.
+      {{150, -1.0, 2.0, {}, {}}, 2.0, 0, 2.0},
+      {{150, 1e308, 2.0, {}, {}}, 2.0, 0, 2.0},
+      {{150, 1.0, kInfinity, {}, {}}, 1.0, 1.0, 0},
+      {{150, 0, 0, 1.5e7, {}}, 0, 0, 0},
+      {{150, 0, 0, -3.0, {}}, 0, 0, 0},
+      {{150, 1e7, 1e7, {}, {}}, 1e7, 1e7, 1e7},  // the highest plausible price still counts
   };
   for (const auto& c : cases) {
     const Premium p = _premium(c.row);
     EXPECT_EQ(p.premium, c.premium);
     EXPECT_EQ(p.bid, c.bid);
     EXPECT_EQ(p.ask, c.ask);
+  }
+}
+
+TEST(ImpliedVolatility, PercentWithOneDecimalAndImplausibleValuesAsAbsent) {
+  const std::pair<std::optional<double>, double> cases[] = {
+      {0.2834, 28.3}, {std::nullopt, 0.0}, {kNaN, 0.0},      {kInfinity, 0.0},
+      {1e308, 0.0},   {-0.5, 0.0},         {100.0, 10000.0}, {100.5, 0.0},
+  };
+  for (const auto& [iv, percent] : cases) {
+    EXPECT_EQ(implied_vol_percent({150, 1, 1, {}, iv}), percent) << iv.value_or(-1);
+  }
+}
+
+TEST(ListedStrike, OnlyPlausiblePricesAreStrikes) {
+  EXPECT_EQ(listed_strike({152.5, {}, {}, {}, {}}), 152.5);
+  for (double strike : {0.0, -10.0, 1e8, kInfinity, -kInfinity, kNaN}) {
+    EXPECT_FALSE(listed_strike({strike, {}, {}, {}, {}})) << strike;
   }
 }
 
@@ -75,7 +100,8 @@ TEST_F(TickerAndPriceTest, FallsBackToTheLastCloseWhenThePriceIsMissing) {
     std::optional<double> last_price;
     std::optional<Failure> failure;
   };
-  const Case cases[] = {{std::nullopt, {}}, {0.0, {}}, {kNaN, {}}, {50.0, Failure{}}};
+  const Case cases[] = {{std::nullopt, {}}, {0.0, {}},   {kNaN, {}},     {50.0, Failure{}},
+                        {-100.0, {}},       {1e308, {}}, {kInfinity, {}}};
   for (const auto& c : cases) {
     market->set_symbol("NVDA", {.last_price = c.last_price,
                                 .closes = {{101.0}, {102.004}},
@@ -92,6 +118,13 @@ TEST_F(TickerAndPriceTest, NoBarsOrNoCloseIsNotFound) {
   EXPECT_THROW(_ticker_and_price("HALF"), NotFoundError);
   market->set_symbol("DOWN", {.closes_failure = Failure{Failure::Kind::feed, "offline"}});
   EXPECT_THROW(_ticker_and_price("DOWN"), FeedError);
+}
+
+TEST_F(TickerAndPriceTest, AnImplausibleCloseIsUnusableData) {
+  for (double close : {0.0, -100.0, 0.004, 1e308, kInfinity}) {
+    market->set_symbol("ODD", {.closes = {{close}}});
+    EXPECT_THROW(_ticker_and_price("ODD"), FeedError) << close;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -470,6 +471,162 @@ TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {
   const auto failed = run_cli({"NVDA", "151", in_days(430), "--analysis"}, market.server.url());
   EXPECT_EQ(failed.out, printed(format_leap_result(evaluate_leap("NVDA", 151, in_days(430)))));
   EXPECT_EQ(failed.status, 1);
+}
+
+// Sets an environment variable for the children started meanwhile.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() { ::unsetenv(name_); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+};
+
+std::string leap_symbol(const nlohmann::json& symbol) {
+  return nlohmann::json{{"symbols", {{"ODD", symbol}}}}.dump();
+}
+
+std::string printed_unavailable() {
+  LeapResult unavailable;
+  unavailable.symbol = "ODD";
+  unavailable.error = DATA_UNAVAILABLE;
+  return printed(format_leap_result(unavailable));
+}
+
+TEST(LeapCliHostileService, ReturnsWithinTheCallTimeLimit) {
+  nlohmann::json many = nlohmann::json::array();
+  for (int i = 0; i < 2000; ++i) many.push_back(270 + i);
+  nlohmann::json ten = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i) ten.push_back(300 + 30 * i);
+  const nlohmann::json model = {{"strikes", {50, 150, 10}}, {"iv", 0.4}};
+  const auto slow = [](const char* request, const char* kind, int delay_ms) {
+    return nlohmann::json{{"request", request}, {"kind", kind}, {"delay_ms", delay_ms}};
+  };
+  const struct {
+    const char* name;
+    nlohmann::json symbol;
+    bool lists;  // some references come back before the deadline
+  } cases[] = {
+      {"silent service",
+       {{"price", 100.0},
+        {"closes", {100.0}},
+        {"expirations", ten},
+        {"faults", {slow("price", "slow", 60000), slow("closes", "slow", 60000)}}},
+       false},
+      {"dripping chains",
+       {{"price", 100.0},
+        {"closes", {100.0}},
+        {"expirations", ten},
+        {"chain_model", model},
+        {"faults", {slow("chain", "drip", 1000)}}},
+       false},
+      {"2,000 expirations",
+       {{"price", 100.0},
+        {"closes", {100.0}},
+        {"expirations", many},
+        {"chain_model", model},
+        {"faults", {slow("chain", "slow", 20)}}},
+       true},
+  };
+  const ScopedEnvironment limit("LEAP_CALL_TIME_LIMIT_MS", "1500");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackMarket market(leap_symbol(c.symbol));
+    const auto run = run_cli({"ODD"}, market.server.url());
+    if (c.lists) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_THAT(run.out, HasSubstr("$ODD"));
+    } else {
+      EXPECT_EQ(run.out, printed_unavailable());
+      EXPECT_EQ(run.status, 1);
+    }
+    EXPECT_THAT(run.err, HasSubstr("allowed for one call"));
+  }
+}
+
+TEST(LeapCliHostileService, NeverPrintsValuesNoStockOrOptionCanHave) {
+  const double huge = 1e308;
+  const std::string expiry = in_days(400);
+  const nlohmann::json absurd_row = {{"strike", 100},
+                                     {"bid", huge},
+                                     {"ask", -huge},
+                                     {"lastPrice", 4.5},
+                                     {"impliedVolatility", huge}};
+  const struct {
+    const char* name;
+    nlohmann::json symbol;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"absurd price", {{"price", huge}, {"closes", {huge}}, {"expirations", {400}}}, {"ODD"}},
+      {"negative price",
+       {{"price", -100.0}, {"closes", {-100.0}}, {"expirations", {400}}},
+       {"ODD"}},
+      {"absurd chain",
+       {{"price", 100.0},
+        {"closes", {100.0}},
+        {"expirations", {400}},
+        {"chains", {{"400", {absurd_row}}}}},
+       {"ODD"}},
+      {"absurd contract",
+       {{"price", 100.0},
+        {"closes", {100.0}},
+        {"expirations", {400}},
+        {"chains", {{"400", {absurd_row}}}}},
+       {"ODD", "100", expiry, "500"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackMarket market(leap_symbol(c.symbol));
+    const auto run = run_cli(c.arguments, market.server.url());
+    for (const char* never : {"inf", "nan", "NaN", "e+", "-100"}) {
+      EXPECT_THAT(run.out, ::testing::Not(HasSubstr(never))) << run.out;
+    }
+  }
+  // The price of a negative stock is data unavailable, as in the evaluation.
+  LoopbackMarket market(leap_symbol(cases[1].symbol));
+  const auto run = run_cli({"ODD"}, market.server.url());
+  EXPECT_EQ(run.out, printed_unavailable());
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(LeapCliHostileService, LogsNoRawControlCharacters) {
+  const std::string hostile = "Invalid\r\n\x1b[2J" + std::string(100'000, 'x');
+  nlohmann::json error_answer;
+  error_answer["optionChain"]["result"] = nullptr;
+  error_answer["optionChain"]["error"] = {{"code", "Bad"}, {"description", hostile}};
+  nlohmann::json fault;
+  fault["request"] = "expirations";
+  fault["kind"] = "body";
+  fault["body"] = error_answer.dump();
+  nlohmann::json symbol;
+  symbol["price"] = 100.0;
+  symbol["closes"] = {100.0};
+  symbol["faults"] = nlohmann::json::array({fault});
+  LoopbackMarket market(leap_symbol(symbol));
+  const auto run = run_cli({"ODD"}, market.server.url());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, HasSubstr("Invalid\\r\\n\\x1b[2J"));
+  EXPECT_THAT(run.err, ::testing::Not(HasSubstr("\x1b")));
+  EXPECT_LT(run.err.size(), 1000u);
+  // One line per warning: no line feed came from the service.
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+TEST(LeapCliSession, GoesOnWithTheConsentRoad) {
+  for (const char* session : {"consent", "cookie_refused"}) {
+    SCOPED_TRACE(session);
+    nlohmann::json scenario = nlohmann::json::parse(demo_scenario());
+    scenario["session"] = session;
+    LoopbackMarket market(scenario.dump());
+    const auto run = run_cli({"NVDA"}, market.server.url());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(market.requests("consent"), 4);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,16 @@ struct InstalledClient::Forwarder final : MarketDataClient {
     if (!target) throw FeedError("the test's client is gone");
     return target->open_feed(symbol);
   }
-  std::mutex mutex;
+  std::unique_ptr<TickerFeed> open_feed_until(std::string_view symbol, Deadline deadline) override {
+    std::lock_guard lock(mutex);
+    if (!target) throw FeedError("the test's client is gone");
+    return target->open_feed_until(symbol, deadline);
+  }
+  std::chrono::milliseconds call_time_limit() const override {
+    std::lock_guard lock(mutex);
+    return target ? target->call_time_limit() : DEFAULT_CALL_TIME_LIMIT;
+  }
+  mutable std::mutex mutex;
   std::shared_ptr<MarketDataClient> target;
 };
 

@@ -263,12 +263,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::feed_error,
                     "throttling requests (HTTP 429)",
                     {{"crumb", 0}}},
-        FailureCase{"CookiePageDropped",
+        // A cookie page that breaks off leaves the consent road to a session.
+        FailureCase{"CookiePageDroppedTakesTheConsentRoad",
                     R"([{"request": "cookie", "kind": "drop"}])",
                     Operation::expirations,
-                    Outcome::feed_error,
-                    "broke off",
-                    {{"cookie", 2}, {"crumb", 0}}},
+                    Outcome::answered,
+                    "",
+                    {{"cookie", 2}, {"consent", 4}, {"crumb", 1}}},
         // Slow answers: each exchange gets half of the 3 s in all, the operation no more.
         FailureCase{"SlowButInTime",
                     R"([{"request": "chain", "kind": "slow", "delay_ms": 300}])",

@@ -53,6 +53,16 @@ class FakeFeed final : public TickerFeed {
   std::string symbol_;
 };
 
+std::chrono::milliseconds FakeMarketData::call_time_limit() const {
+  std::lock_guard lock(mutex_);
+  return call_time_limit_;
+}
+
+void FakeMarketData::set_call_time_limit(std::chrono::milliseconds limit) {
+  std::lock_guard lock(mutex_);
+  call_time_limit_ = limit;
+}
+
 void FakeMarketData::set_symbol(const std::string& symbol, FakeSymbol data) {
   std::lock_guard lock(mutex_);
   symbols_[symbol] = std::move(data);

@@ -1,6 +1,7 @@
 #ifndef LEAP_TESTS_FAKE_MARKET_DATA_HPP
 #define LEAP_TESTS_FAKE_MARKET_DATA_HPP
 
+#include <chrono>
 #include <condition_variable>
 #include <leap/market_data.hpp>
 #include <map>
@@ -38,6 +39,9 @@ class FakeMarketData final : public MarketDataClient {
   void set_symbol(const std::string& symbol, FakeSymbol data);
 
   std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override;
+  // Like an outside client, the fake knows nothing of deadlines: only its time limit is set.
+  std::chrono::milliseconds call_time_limit() const override;
+  void set_call_time_limit(std::chrono::milliseconds limit);
 
   int feeds_opened() const;
   int requests() const;
@@ -61,6 +65,7 @@ class FakeMarketData final : public MarketDataClient {
   std::map<std::string, FakeSymbol> symbols_;
   std::vector<std::string> log_;
   std::vector<std::string> opened_;
+  std::chrono::milliseconds call_time_limit_ = DEFAULT_CALL_TIME_LIMIT;
   bool holding_ = false;
   int permits_ = 0;
   int waiting_ = 0;

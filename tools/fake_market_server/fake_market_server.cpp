@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -78,6 +79,11 @@ struct FakeMarketServer::Impl {
   Scenario scenario;
   mutable std::mutex mutex;  // guards scenario (fault counts), sessions, random and stats
   std::map<std::string, std::string> sessions;  // A3 cookie -> crumb ("" before getcrumb)
+  struct Consent {
+    std::string csrf_token;
+    bool agreed = false;
+  };
+  std::map<std::string, Consent> consents;  // by sessionId of the consent road
   std::mt19937_64 random;
   ServerStats counted;
   std::atomic<long> connections{0};
@@ -93,6 +99,10 @@ struct FakeMarketServer::Impl {
   void pause(std::chrono::milliseconds delay) {
     std::unique_lock lock(stop_mutex);
     stopping_changed.wait_for(lock, delay, [this] { return stopping; });
+  }
+  bool stopped() {
+    std::lock_guard lock(stop_mutex);
+    return stopping;
   }
   int port = 0;
 
@@ -164,6 +174,16 @@ struct FakeMarketServer::Impl {
       response.headers.clear();
       response.status = fault.status;
       response.set_content(fault.body, fault.body.starts_with("{") ? kJson : kText);
+    } else if (fault.kind == "drip") {
+      // White space, one byte per delay, never the end: only a deadline stops the reader.
+      const auto delay = std::chrono::milliseconds(std::max(fault.delay_ms, 1));
+      response.status = 200;
+      response.set_content_provider(
+          1 << 20, kJson, [this, delay](std::size_t, std::size_t, httplib::DataSink& sink) {
+            pause(delay);
+            if (stopped() || !sink.is_writable()) return false;
+            return sink.write(" ", 1);
+          });
     } else if (fault.kind == "drop") {
       // Promises more than it sends, then closes the connection.
       response.status = 200;
@@ -216,16 +236,37 @@ struct FakeMarketServer::Impl {
            request.get_param_value("crumb") == session->second;
   }
 
-  // The cookie comes with every answer of this page, whatever the status.
-  void serve_cookie(const httplib::Request& request, httplib::Response& response) {
-    std::string value;
-    {
-      std::lock_guard lock(mutex);
-      value = "d=AQABBF" + random_text(24, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop0123456789");
-      sessions[value] = "";
-    }
+  // A new session cookie's value, known to the crumb endpoint from now on.
+  std::string new_session() {
+    std::lock_guard lock(mutex);
+    std::string value =
+        "d=AQABBF" + random_text(24, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnop0123456789");
+    sessions[value] = "";
+    return value;
+  }
+
+  static void set_session_cookie(httplib::Response& response, const std::string& value) {
     response.set_header("Set-Cookie",
                         "A3=" + value + "; Max-Age=31557600; Path=/; SameSite=None; HttpOnly");
+  }
+
+  // The cookie comes with every answer of this page, whatever the status.
+  void serve_cookie(const httplib::Request& request, httplib::Response& response) {
+    if (scenario.session == "consent") {
+      if (!admit(RequestKind::cookie, "", std::nullopt, request, response)) return;
+      response.status = 302;
+      response.set_header("Location", "/consent?brandType=eu&lang=en-US");
+      response.set_content(html_page(302, "Found"), kHtml);
+      return;
+    }
+    if (scenario.session == "cookie_refused") {
+      count(RequestKind::cookie, request);
+      // Headers, then the connection closes: no answer a client can use.
+      response.set_content_provider(
+          4096, kHtml, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+      return;
+    }
+    set_session_cookie(response, new_session());
     if (!admit(RequestKind::cookie, "", std::nullopt, request, response)) return;
     response.status = 404;  // the real cookie page is an error page too
     response.set_content(html_page(404, "Not Found"), kHtml);
@@ -245,6 +286,72 @@ struct FakeMarketServer::Impl {
                                        : random_text(11, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij/.");
     }
     response.set_content(session->second, kText);
+  }
+
+  // The consent road: GET /consent redirects to the form, the form is posted back with the
+  // page's csrfToken and sessionId, and GET /copyConsent then sets the session cookie.
+  void serve_consent_start(const httplib::Request& request, httplib::Response& response) {
+    if (!admit(RequestKind::consent, "", std::nullopt, request, response)) return;
+    std::string id;
+    {
+      std::lock_guard lock(mutex);
+      id = random_text(16, "abcdef0123456789");
+      consents[id] =
+          Consent{random_text(20, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij0123456789"), false};
+    }
+    response.status = 302;
+    response.set_header("Set-Cookie", "GUCS=" + id + "; Max-Age=1800; Path=/; Secure");
+    response.set_header("Location", "/v2/collectConsent?sessionId=" + id);
+    response.set_content(html_page(302, "Found"), kHtml);
+  }
+
+  void serve_consent_form(const httplib::Request& request, httplib::Response& response) {
+    if (!admit(RequestKind::consent, "", std::nullopt, request, response)) return;
+    std::lock_guard lock(mutex);
+    const auto consent = consents.find(request.get_param_value("sessionId"));
+    if (consent == consents.end()) {
+      response.status = 400;
+      response.set_content(html_page(400, "Bad Request"), kHtml);
+      return;
+    }
+    response.set_content(consent_page(consent->first, consent->second.csrf_token), kHtml);
+  }
+
+  void serve_consent_agree(const httplib::Request& request, httplib::Response& response) {
+    if (!admit(RequestKind::consent, "", std::nullopt, request, response)) return;
+    std::lock_guard lock(mutex);
+    const std::string id = request.get_param_value("sessionId");
+    const auto consent = consents.find(id);
+    if (consent == consents.end() || request.get_param_value("agree") != "agree" ||
+        request.get_param_value("csrfToken") != consent->second.csrf_token ||
+        request.get_param_value("namespace") != "yahoo") {
+      response.status = 400;
+      response.set_content(html_page(400, "Bad Request"), kHtml);
+      return;
+    }
+    consent->second.agreed = true;
+    response.status = 302;
+    response.set_header("Location", "/copyConsent?sessionId=" + id);
+    response.set_content(html_page(302, "Found"), kHtml);
+  }
+
+  void serve_consent_copy(const httplib::Request& request, httplib::Response& response) {
+    if (!admit(RequestKind::consent, "", std::nullopt, request, response)) return;
+    bool agreed = false;
+    {
+      std::lock_guard lock(mutex);
+      const auto consent = consents.find(request.get_param_value("sessionId"));
+      agreed = consent != consents.end() && consent->second.agreed;
+    }
+    if (!agreed) {
+      response.status = 400;
+      response.set_content(html_page(400, "Bad Request"), kHtml);
+      return;
+    }
+    set_session_cookie(response, new_session());
+    response.status = 302;
+    response.set_header("Location", "https://finance.yahoo.com/");
+    response.set_content(html_page(302, "Found"), kHtml);
   }
 
   void serve_chart(const httplib::Request& request, httplib::Response& response) {
@@ -327,6 +434,18 @@ FakeMarketServer::FakeMarketServer(Scenario scenario)
              [impl](const auto& request, auto& response) { impl->serve_chart(request, response); });
   server.Get(R"(/v7/finance/options/([^/]+))", [impl](const auto& request, auto& response) {
     impl->serve_options(request, response);
+  });
+  server.Get("/consent", [impl](const auto& request, auto& response) {
+    impl->serve_consent_start(request, response);
+  });
+  server.Get("/v2/collectConsent", [impl](const auto& request, auto& response) {
+    impl->serve_consent_form(request, response);
+  });
+  server.Post("/v2/collectConsent", [impl](const auto& request, auto& response) {
+    impl->serve_consent_agree(request, response);
+  });
+  server.Get("/copyConsent", [impl](const auto& request, auto& response) {
+    impl->serve_consent_copy(request, response);
   });
   server.Get("/__stats", [impl](const auto&, auto& response) { impl->serve_stats(response); });
 }

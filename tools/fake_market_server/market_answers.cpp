@@ -193,4 +193,17 @@ std::string html_page(int status, const std::string& title) {
          "</title></head><body><h1>" + title + "</h1><p>Please try again later.</p></body></html>";
 }
 
+std::string consent_page(const std::string& session_id, const std::string& csrf_token) {
+  return "<!DOCTYPE html><html lang=\"en-US\"><head><title>Yahoo is part of the Yahoo family of "
+         "brands</title></head><body><div class=\"con-wizard\"><form method=\"post\" "
+         "class=\"consent-form\" action=\"/v2/collectConsent?sessionId=" +
+         session_id + "\">\n<input type=\"hidden\" name=\"csrfToken\" value=\"" + csrf_token +
+         "\">\n<input type='hidden' name='sessionId' value='" + session_id +
+         "'>\n<input type=\"hidden\" name=\"originalDoneUrl\" "
+         "value=\"https://finance.yahoo.com/?guccounter=1\">\n<input type=\"hidden\" "
+         "name=\"namespace\" value=\"yahoo\">\n<button type=\"submit\" name=\"agree\" "
+         "value=\"agree\">Accept all</button><button type=\"submit\" name=\"reject\" "
+         "value=\"reject\">Reject all</button></form></div></body></html>";
+}
+
 }  // namespace fake_market

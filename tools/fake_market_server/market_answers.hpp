@@ -25,6 +25,8 @@ std::string options_unknown_symbol();
 
 std::string unauthorized(const std::string& description);
 std::string html_page(int status, const std::string& title);
+// The consent page with its form: hidden inputs csrfToken and sessionId among others.
+std::string consent_page(const std::string& session_id, const std::string& csrf_token);
 
 }  // namespace fake_market
 

@@ -12,16 +12,17 @@ namespace {
 using nlohmann::json;
 
 RequestKind request_kind(const std::string& name) {
-  for (auto kind : {RequestKind::cookie, RequestKind::crumb, RequestKind::price,
-                    RequestKind::closes, RequestKind::expirations, RequestKind::chain}) {
+  for (auto kind :
+       {RequestKind::cookie, RequestKind::crumb, RequestKind::consent, RequestKind::price,
+        RequestKind::closes, RequestKind::expirations, RequestKind::chain}) {
     if (kind_name(kind) == name) return kind;
   }
   throw std::runtime_error("unknown request kind in a fault: " + name);
 }
 
 Fault read_fault(const json& entry) {
-  static const std::vector<std::string> kKinds = {"unauthorized", "throttle", "error", "html_404",
-                                                  "malformed",    "slow",     "drop",  "body"};
+  static const std::vector<std::string> kKinds = {
+      "unauthorized", "throttle", "error", "html_404", "malformed", "slow", "drop", "drip", "body"};
   Fault fault;
   fault.request = request_kind(entry.at("request").get<std::string>());
   fault.kind = entry.at("kind").get<std::string>();
@@ -76,6 +77,8 @@ std::string_view kind_name(RequestKind kind) {
       return "cookie";
     case RequestKind::crumb:
       return "crumb";
+    case RequestKind::consent:
+      return "consent";
     case RequestKind::price:
       return "price";
     case RequestKind::closes:
@@ -95,6 +98,13 @@ Scenario parse_scenario(std::string_view json_text) {
     const json document = json::parse(json_text);
     Scenario scenario;
     if (document.contains("crumb")) scenario.crumb = document["crumb"].get<std::string>();
+    if (document.contains("session")) {
+      scenario.session = document["session"].get<std::string>();
+      if (scenario.session != "cookie" && scenario.session != "consent" &&
+          scenario.session != "cookie_refused") {
+        throw std::runtime_error("unknown session mode: " + scenario.session);
+      }
+    }
     scenario.faults = read_faults(document);
     if (document.contains("symbols")) {
       for (const auto& [name, entry] : document["symbols"].items()) {

@@ -15,6 +15,13 @@
 // A scenario file is JSON:
 // {
 //   "crumb": "ab/c.De+f12",            optional: every handshake hands out this crumb
+//   "session": "cookie",               how the cookie page behaves: "cookie" (the default) sets
+//                                      the cookie; "consent" answers a redirect to the consent
+//                                      page without one (as for visitors in the EU);
+//                                      "cookie_refused" breaks the connection off (as behind a
+//                                      DNS filter). The consent road (GET /consent, the form
+//                                      at /v2/collectConsent, POST to it, GET /copyConsent)
+//                                      always works and ends with the cookie.
 //   "faults": [ FAULT... ],            for every symbol, and for the "cookie" and "crumb" requests
 //   "symbols": {
 //     "NVDA": {
@@ -27,19 +34,20 @@
 //     }
 //   }
 // }
-// FAULT: {"request": "cookie" | "crumb" | "price" | "closes" | "expirations" | "chain",
+// FAULT: {"request": "cookie" | "crumb" | "consent" | "price" | "closes" | "expirations" |
+//                     "chain",
 //         "kind": "unauthorized" | "throttle" | "error" | "html_404" | "malformed" | "slow" |
-//                 "drop" | "body",
+//                 "drop" | "drip" | "body",
 //         "times": 1 (how many requests it hits; absent: all), "status": 503 (error, body),
-//         "retry_after": 2 (throttle), "delay_ms": 500 (slow; any other kind answers after
-//         that delay too), "body": "..." (body),
+//         "retry_after": 2 (throttle), "delay_ms": 500 (slow; drip: between bytes; any other
+//         kind answers after that delay too), "body": "..." (body),
 //         "expiration": 300 (chain: only this one)}
 // The cookie page sets its cookie on every answer but those of "throttle" and "body", which
 // answer with nothing but their own status, headers and body.
 // A symbol that is not listed is unknown: the chart answers its JSON "Not Found".
 namespace fake_market {
 
-enum class RequestKind { cookie, crumb, price, closes, expirations, chain, other };
+enum class RequestKind { cookie, crumb, consent, price, closes, expirations, chain, other };
 std::string_view kind_name(RequestKind kind);
 
 struct Fault {
@@ -73,6 +81,7 @@ struct Scenario {
   std::map<std::string, SymbolScenario> symbols;
   std::vector<Fault> faults;
   std::optional<std::string> crumb;
+  std::string session = "cookie";
 };
 
 // Throws std::runtime_error naming what is wrong.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <leap/market_data.hpp>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -19,16 +21,23 @@ constexpr const char* kUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
     "Chrome/131.0.0.0 Safari/537.36";
 
-// A chain is about 60 KB; anything far larger is not an answer of this service.
-constexpr std::size_t kMaxBodyBytes = 32 * 1024 * 1024;
+// A chain is about 60 KB; anything far larger is not an answer of this service, and would cost
+// the JSON reader time and memory out of all proportion.
+constexpr std::size_t kMaxBodyBytes = 8 * 1024 * 1024;
 // Idle handles kept for reuse; more than this many threads at once get short-lived ones.
 constexpr std::size_t kMaxIdleHandles = 8;
+
+// A failure to set up libcurl itself: no request was made.
+[[noreturn]] void cannot_set_up(std::string_view what) {
+  throw FeedError("Could not prepare a connection to Yahoo Finance (" + std::string(what) +
+                  "; the system may be out of memory)");
+}
 
 void initialise_curl_once() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-      throw std::runtime_error("libcurl could not be initialised");
+      cannot_set_up("libcurl could not be initialised");
     }
   });
 }
@@ -36,6 +45,7 @@ void initialise_curl_once() {
 struct Collected {
   HttpAnswer* answer;
   bool too_large = false;
+  bool out_of_memory = false;
 };
 
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
@@ -45,7 +55,13 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
     collected->too_large = true;
     return 0;  // aborts the transfer
   }
-  collected->answer->body.append(data, bytes);
+  // No exception may cross libcurl's C frames.
+  try {
+    collected->answer->body.append(data, bytes);
+  } catch (const std::bad_alloc&) {
+    collected->out_of_memory = true;
+    return 0;
+  }
   return bytes;
 }
 
@@ -67,18 +83,33 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+void read_header(std::string_view line, HttpAnswer* answer);
+
 size_t collect_header(char* data, size_t size, size_t count, void* user) {
-  auto* answer = static_cast<Collected*>(user)->answer;
-  const std::string_view line(data, size * count);
+  auto* collected = static_cast<Collected*>(user);
+  try {
+    read_header(std::string_view(data, size * count), collected->answer);
+  } catch (const std::bad_alloc&) {
+    collected->out_of_memory = true;
+    return 0;
+  }
+  return size * count;
+}
+
+void read_header(std::string_view line, HttpAnswer* answer) {
   // A new status line (after a 100 Continue, say) starts a new set of headers.
-  if (starts_with_no_case(line, "HTTP/")) answer->cookies.clear();
+  if (starts_with_no_case(line, "HTTP/")) {
+    answer->cookies.clear();
+    answer->location.clear();
+  }
+  constexpr std::string_view kLocation = "location:";
+  if (starts_with_no_case(line, kLocation)) answer->location = trim(line.substr(kLocation.size()));
   constexpr std::string_view kSetCookie = "set-cookie:";
   if (starts_with_no_case(line, kSetCookie)) {
     const std::string_view value = line.substr(kSetCookie.size());
     const auto pair = trim(value.substr(0, value.find(';')));
     if (pair.find('=') != std::string_view::npos) answer->cookies.emplace_back(pair);
   }
-  return size * count;
 }
 
 TransportError classify(CURLcode code, bool connected) {
@@ -137,7 +168,7 @@ CurlTransport::CurlTransport(std::chrono::milliseconds connect_timeout)
   initialise_curl_once();
   state_->connect_timeout = connect_timeout;
   state_->share = curl_share_init();
-  if (!state_->share) throw std::runtime_error("libcurl could not make a share handle");
+  if (!state_->share) cannot_set_up("libcurl could not make a share handle");
   curl_share_setopt(state_->share, CURLSHOPT_LOCKFUNC, lock_share);
   curl_share_setopt(state_->share, CURLSHOPT_UNLOCKFUNC, unlock_share);
   curl_share_setopt(state_->share, CURLSHOPT_USERDATA, &state_->share_locks);
@@ -169,7 +200,7 @@ CurlTransport::Lease CurlTransport::lease() {
     }
   }
   CURL* handle = curl_easy_init();
-  if (!handle) throw std::runtime_error("libcurl could not make a handle");
+  if (!handle) cannot_set_up("libcurl could not make a handle");
   return Lease(*this, handle);
 }
 
@@ -183,7 +214,7 @@ void CurlTransport::give_back(void* handle) {
 }
 
 Exchange CurlTransport::get(Lease& lease, const std::string& url, const std::string& cookie,
-                            std::chrono::milliseconds timeout) {
+                            std::chrono::milliseconds timeout, const std::string* form) {
   CURL* curl = static_cast<CURL*>(lease.handle_);
   // Reset keeps the handle's open connections; every option is set again below.
   curl_easy_reset(curl);
@@ -193,12 +224,23 @@ Exchange CurlTransport::get(Lease& lease, const std::string& url, const std::str
   char error_text[CURL_ERROR_SIZE] = {};
 
   curl_slist* headers = nullptr;
-  headers = curl_slist_append(headers, "Accept: */*");
-  headers = curl_slist_append(headers, "Accept-Language: en-US,en;q=0.9");
+  for (const char* header : {"Accept: */*", "Accept-Language: en-US,en;q=0.9"}) {
+    curl_slist* longer = curl_slist_append(headers, header);
+    if (!longer) {
+      curl_slist_free_all(headers);
+      cannot_set_up("libcurl could not add a request header");
+    }
+    headers = longer;
+  }
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  if (form) {
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(form->size()));
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form->c_str());
+  } else {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(curl, CURLOPT_SHARE, state_->share);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
@@ -225,9 +267,11 @@ Exchange CurlTransport::get(Lease& lease, const std::string& url, const std::str
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time);
   exchange.error =
       collected.too_large ? TransportError::unreadable : classify(code, connect_time > 0);
+  if (collected.out_of_memory) exchange.error = TransportError::other;
   if (exchange.error != TransportError::none) {
     exchange.detail = error_text[0] ? error_text : curl_easy_strerror(code);
     if (collected.too_large) exchange.detail = "the answer is far too large";
+    if (collected.out_of_memory) exchange.detail = "out of memory while reading the answer";
     return exchange;
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &exchange.answer.status);
@@ -240,8 +284,11 @@ Exchange CurlTransport::get(Lease& lease, const std::string& url, const std::str
 
 std::string CurlTransport::escape(std::string_view text) {
   initialise_curl_once();
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    cannot_set_up("a text too long to escape");
+  }
   char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) throw std::bad_alloc();
+  if (!escaped) cannot_set_up("libcurl could not escape a text");
   std::string result(escaped);
   curl_free(escaped);
   return result;

@@ -14,6 +14,7 @@ struct HttpAnswer {
   std::string body;
   std::vector<std::string> cookies;  // "name=value" of every Set-Cookie
   std::optional<std::chrono::seconds> retry_after;
+  std::string location;  // the Location header of a redirect, as sent
 };
 
 // How a single exchange failed before an HTTP answer came back whole.
@@ -37,6 +38,7 @@ struct Exchange {
 // sessions are shared between the handles.
 class CurlTransport {
  public:
+  // Throws FeedError when libcurl cannot be set up.
   explicit CurlTransport(std::chrono::milliseconds connect_timeout);
   ~CurlTransport();
   CurlTransport(const CurlTransport&) = delete;
@@ -57,14 +59,17 @@ class CurlTransport {
     void* handle_;
   };
 
+  // Throws FeedError when libcurl cannot be set up (out of memory, say).
   Lease lease();
 
-  // One GET; `cookie` is the Cookie header's value (none when empty). The whole exchange,
-  // connecting included, ends within `timeout`.
+  // One GET, or with `form` a POST of that url-encoded form; `cookie` is the Cookie header's
+  // value (none when empty). Redirects are not followed. The whole exchange, connecting
+  // included, ends within `timeout`.
   Exchange get(Lease& lease, const std::string& url, const std::string& cookie,
-               std::chrono::milliseconds timeout);
+               std::chrono::milliseconds timeout, const std::string* form = nullptr);
 
   // Percent-encodes everything but the unreserved characters (A-Z a-z 0-9 - . _ ~).
+  // Throws FeedError when libcurl cannot be set up.
   static std::string escape(std::string_view text);
 
  private:

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "leap/log_text.hpp"
 #include "leap/numbers.hpp"
 #include "leap/yahoo/yahoo_json.hpp"
 
 namespace leap::yahoo {
 namespace {
+
+// The service's own words, cleaned and cut so that a message stays readable.
+constexpr std::size_t kLongestServiceText = 200;
 
 std::string seconds_text(std::chrono::milliseconds waited) {
   const double seconds = waited.count() / 1000.0;
@@ -55,10 +59,15 @@ std::string throttled() {
 
 std::string refused(const HttpAnswer& answer) {
   std::string reason = "HTTP " + std::to_string(answer.status);
-  const auto document = nlohmann::json::parse(answer.body, nullptr, false);
+  nlohmann::json document;
+  try {
+    document = parse_answer(answer.body);
+  } catch (const std::exception&) {
+    // Too deep to read: the status alone says it.
+  }
   if (const auto* description = find(document, {"finance", "error", "description"});
       description && description->is_string()) {
-    reason += ": " + description->get<std::string>();
+    reason += ": " + service_text(description->get<std::string>());
   }
   return "Yahoo Finance refused access even with a fresh session (" + reason + ")";
 }
@@ -72,7 +81,16 @@ std::string unreadable_answer(std::string_view why) {
 }
 
 std::string service_error(std::string_view description) {
-  return "Yahoo Finance reported an error (" + std::string(description) + ")";
+  return "Yahoo Finance reported an error (" + service_text(description) + ")";
+}
+
+std::string no_session(std::string_view cookie_host, std::string_view consent) {
+  return "could not get a session from Yahoo Finance: the cookie host failed (" +
+         std::string(cookie_host) + "), and so did the consent page (" + std::string(consent) + ")";
+}
+
+std::string service_text(std::string_view text) {
+  return printable_log_text(text, kLongestServiceText);
 }
 
 }  // namespace leap::yahoo

@@ -19,6 +19,10 @@ std::string refused(const HttpAnswer& answer);
 std::string no_crumb(std::string_view why);
 std::string unreadable_answer(std::string_view why);
 std::string service_error(std::string_view description);
+// Neither the cookie host nor the consent road gave a session.
+std::string no_session(std::string_view cookie_host, std::string_view consent);
+// Text the service wrote, cleaned of control characters and cut to a readable length.
+std::string service_text(std::string_view text);
 
 }  // namespace leap::yahoo
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <leap/yahoo.hpp>
 #include <map>
@@ -9,7 +10,9 @@
 namespace leap {
 
 struct YahooFinanceClient::Shared {
-  explicit Shared(YahooOptions options) : service(std::move(options)) {}
+  explicit Shared(YahooOptions options)
+      : call_time_limit(options.call_time_limit), service(std::move(options)) {}
+  std::chrono::milliseconds call_time_limit;
   yahoo::YahooService service;
 };
 
@@ -17,10 +20,12 @@ namespace {
 
 class YahooFeed final : public TickerFeed {
  public:
-  YahooFeed(std::shared_ptr<YahooFinanceClient::Shared> shared, std::string symbol)
+  YahooFeed(std::shared_ptr<YahooFinanceClient::Shared> shared, std::string symbol,
+            std::optional<yahoo::YahooService::Deadline> deadline)
       : shared_(std::move(shared)),
         symbol_(std::move(symbol)),
-        escaped_symbol_(yahoo::YahooService::escape(symbol_)) {}
+        escaped_symbol_(yahoo::YahooService::escape(symbol_)),
+        deadline_(deadline) {}
 
   // Nothing when the chart lists no bars at all: such a symbol counts as unknown, which the
   // core then learns from the daily closes. A bar without a close (before the open) still
@@ -69,20 +74,32 @@ class YahooFeed final : public TickerFeed {
   yahoo::Chart read_chart(const std::string& query) {
     require_symbol();
     return yahoo::read_chart(
-        shared_->service.get("/v8/finance/chart/" + escaped_symbol_, query, false), symbol_);
+        shared_->service.get("/v8/finance/chart/" + escaped_symbol_, query, false, deadline_),
+        symbol_);
   }
 
   yahoo::OptionChain read_options(const std::string& query) {
     require_symbol();
     return yahoo::read_option_chain(
-        shared_->service.get("/v7/finance/options/" + escaped_symbol_, query, true));
+        shared_->service.get("/v7/finance/options/" + escaped_symbol_, query, true, deadline_));
   }
 
   std::shared_ptr<YahooFinanceClient::Shared> shared_;
   std::string symbol_;
   std::string escaped_symbol_;
+  std::optional<yahoo::YahooService::Deadline> deadline_;
   std::map<std::string, std::int64_t, std::less<>> listed_epochs_;
 };
+
+// A whole number of milliseconds above 0, or nothing.
+std::optional<std::chrono::milliseconds> milliseconds_setting(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value <= 0) return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
 
 }  // namespace
 
@@ -92,13 +109,19 @@ YahooOptions YahooOptions::for_base_url(std::string_view base_url) {
   YahooOptions options;
   options.api_base_urls = {base};
   options.cookie_url = base + "/";
+  options.consent_url = base + "/consent";
+  options.consent_collect_url = base + "/v2/collectConsent";
+  options.consent_copy_url = base + "/copyConsent";
   return options;
 }
 
 YahooOptions YahooOptions::from_environment() {
   const char* base = std::getenv("LEAP_MARKET_DATA_URL");
-  if (base && *base) return for_base_url(base);
-  return YahooOptions{};
+  YahooOptions options = base && *base ? for_base_url(base) : YahooOptions{};
+  if (const auto limit = milliseconds_setting(std::getenv("LEAP_CALL_TIME_LIMIT_MS"))) {
+    options.call_time_limit = *limit;
+  }
+  return options;
 }
 
 YahooFinanceClient::YahooFinanceClient() : YahooFinanceClient(YahooOptions::from_environment()) {}
@@ -109,7 +132,16 @@ YahooFinanceClient::YahooFinanceClient(YahooOptions options)
 YahooFinanceClient::~YahooFinanceClient() = default;
 
 std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed(std::string_view symbol) {
-  return std::make_unique<YahooFeed>(shared_, std::string(symbol));
+  return std::make_unique<YahooFeed>(shared_, std::string(symbol), std::nullopt);
+}
+
+std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed_until(std::string_view symbol,
+                                                                Deadline deadline) {
+  return std::make_unique<YahooFeed>(shared_, std::string(symbol), deadline);
+}
+
+std::chrono::milliseconds YahooFinanceClient::call_time_limit() const {
+  return shared_->call_time_limit;
 }
 
 }  // namespace leap

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "leap/dates.hpp"
+#include "leap/yahoo/answer_failure.hpp"
 #include "leap/yahoo/failure_text.hpp"
 
 namespace leap::yahoo {
@@ -27,8 +28,41 @@ std::string text_or(const json* value, std::string fallback) {
   return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
 }
 
-json parse(const std::string& body) {
-  return json::parse(body, nullptr, false);
+// The service's answers nest under 10 levels.
+constexpr int kDeepestAnswer = 64;
+
+// True when the text opens more than `limit` arrays or objects at once. Strings are skipped, so
+// brackets inside them do not count.
+bool nests_deeper_than(std::string_view text, int limit) {
+  int depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::optional<ReportedError> reported_error(const json& owner) {
+  const json* error = find(owner, {"error"});
+  if (!error || !error->is_object()) return std::nullopt;
+  std::string code = text_or(find(*error, {"code"}), "");
+  std::string description = text_or(find(*error, {"description"}), code);
+  return ReportedError{std::move(code), std::move(description)};
 }
 
 ChainRow read_row(const json& row) {
@@ -58,23 +92,22 @@ const json* find(const json& root, std::initializer_list<std::string_view> path)
   return node;
 }
 
+json parse_answer(std::string_view body) {
+  if (nests_deeper_than(body, kDeepestAnswer)) {
+    throw FeedError(
+        unreadable_answer("nested deeper than " + std::to_string(kDeepestAnswer) + " levels"));
+  }
+  return json::parse(body, nullptr, false);
+}
+
 Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
-  const json document = parse(answer.body);
+  const json document = parse_answer(answer.body);
   const json* chart = document.is_discarded() ? nullptr : find(document, {"chart"});
   if (!chart || !chart->is_object()) {
-    if (answer.status != 200) throw FeedError(service_failure(answer.status));
+    raise_for_answer(answer, std::nullopt);
     throw FeedError(unreadable_answer(document.is_discarded() ? "not JSON" : "no chart in it"));
   }
-  if (const json* error = find(*chart, {"error"}); error && error->is_object()) {
-    const std::string code = text_or(find(*error, {"code"}), "");
-    const std::string description = text_or(find(*error, {"description"}), code);
-    // Valid symbols get 404 pages during outages; only this answer means an unknown symbol.
-    if (code == "Not Found") {
-      throw NotFoundError("Ticker '" + std::string(symbol) + "' not found (" + description + ")");
-    }
-    throw FeedError(service_error(description.empty() ? "no description" : description));
-  }
-  if (answer.status != 200) throw FeedError(service_failure(answer.status));
+  raise_for_answer(answer, reported_error(*chart), symbol);
 
   Chart result;
   const json* first = find(*chart, {"result", "0"});
@@ -93,15 +126,12 @@ Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
 }
 
 OptionChain read_option_chain(const HttpAnswer& answer) {
-  if (answer.status != 200) throw FeedError(service_failure(answer.status));
-  const json document = parse(answer.body);
+  raise_for_answer(answer, std::nullopt);
+  const json document = parse_answer(answer.body);
   if (document.is_discarded()) throw FeedError(unreadable_answer("not JSON"));
   const json* chain = find(document, {"optionChain"});
   if (!chain || !chain->is_object()) throw FeedError(unreadable_answer("no option chain in it"));
-  if (const json* error = find(*chain, {"error"}); error && error->is_object()) {
-    const std::string code = text_or(find(*error, {"code"}), "no description");
-    throw FeedError(service_error(text_or(find(*error, {"description"}), code)));
-  }
+  raise_for_answer(answer, reported_error(*chain));
 
   OptionChain result;
   const json* first = find(*chain, {"result", "0"});

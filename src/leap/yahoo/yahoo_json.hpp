@@ -20,6 +20,10 @@ namespace leap::yahoo {
 const nlohmann::json* find(const nlohmann::json& root,
                            std::initializer_list<std::string_view> path);
 
+// The answer as JSON, or a discarded value when it is not JSON. FeedError when it nests deeper
+// than any answer of the service: the reader's time and memory grow with the depth.
+nlohmann::json parse_answer(std::string_view body);
+
 struct Chart {
   std::optional<double> price;  // meta.regularMarketPrice
   std::vector<DailyBar> bars;   // the bars that have a close, oldest first

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <thread>
 
+#include "leap/yahoo/answer_failure.hpp"
+#include "leap/yahoo/consent_form.hpp"
 #include "leap/yahoo/failure_text.hpp"
 
 namespace leap::yahoo {
@@ -41,14 +43,17 @@ bool worth_another_host(TransportError error) {
 struct YahooService::Operation {
   using Clock = std::chrono::steady_clock;
 
-  explicit Operation(const YahooOptions& options)
-      : deadline(start + options.total_timeout), longest_exchange(options.total_timeout / 2) {}
+  Operation(const YahooOptions& options, std::optional<Clock::time_point> call_deadline)
+      : deadline(std::min(start + options.total_timeout,
+                          call_deadline.value_or(Clock::time_point::max()))),
+        longest_exchange(options.total_timeout / 2) {}
 
   milliseconds elapsed() const {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   }
+  // Rounded up, so that a time-out taken from it ends at the deadline, never just before.
   milliseconds remaining() const {
-    return std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return std::chrono::ceil<milliseconds>(deadline - Clock::now());
   }
   // Half of the total for one exchange leaves the second host its chance.
   milliseconds next_timeout() const { return std::min(longest_exchange, remaining()); }
@@ -72,7 +77,7 @@ std::vector<std::string> YahooService::api_urls(const std::string& path_and_quer
 
 HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
                               const std::vector<std::string>& urls, const std::string& cookie,
-                              bool any_status) {
+                              bool any_status, const std::string* form) {
   bool tried_other_host = false;
   bool waited_for_throttle = false;
   std::size_t host = 0;
@@ -81,12 +86,12 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
       throw FeedError(no_answer_in_time(operation.elapsed()));
     }
     const Exchange exchange =
-        transport_.get(lease, urls[host % urls.size()], cookie, operation.next_timeout());
+        transport_.get(lease, urls[host % urls.size()], cookie, operation.next_timeout(), form);
     const long status = exchange.answer.status;
     const bool failed = exchange.error != TransportError::none;
     if (!failed && any_status) return exchange.answer;
 
-    if ((failed && worth_another_host(exchange.error)) || (!failed && status >= 500)) {
+    if ((failed && worth_another_host(exchange.error)) || (!failed && worth_another_try(status))) {
       if (!tried_other_host && operation.remaining() > milliseconds::zero()) {
         tried_other_host = true;
         ++host;
@@ -94,10 +99,10 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
       }
     }
     if (failed) throw FeedError(transport_failure(exchange, operation.elapsed()));
-    if (status >= 500) throw FeedError(service_failure(status));
+    if (worth_another_try(status)) raise_for_answer(exchange.answer, std::nullopt);
 
     if (status == 429) {
-      if (waited_for_throttle) throw FeedError(throttled());
+      if (waited_for_throttle) raise_for_answer(exchange.answer, std::nullopt);
       const milliseconds asked = exchange.answer.retry_after
                                      ? milliseconds(*exchange.answer.retry_after)
                                      : options_.default_retry_wait;
@@ -111,13 +116,71 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
   }
 }
 
-Session YahooService::handshake(CurlTransport::Lease& lease, Operation& operation) {
-  const HttpAnswer page = send(lease, operation, {options_.cookie_url}, "", true);
+std::string YahooService::cookie_from_cookie_host(CurlTransport::Lease& lease, Operation& operation,
+                                                  std::string& failure) {
+  HttpAnswer page;
+  try {
+    page = send(lease, operation, {options_.cookie_url}, "", true);
+  } catch (const FeedError& e) {
+    failure = e.what();
+    return {};
+  }
   std::string cookie;
   for (const auto& pair : page.cookies) cookie += (cookie.empty() ? "" : "; ") + pair;
+  // Throttling is not cured by another road: the service wants fewer requests.
+  if (cookie.empty() && page.status == 429) throw FeedError(throttled());
+  if (cookie.empty()) failure = "no session cookie came back, HTTP " + std::to_string(page.status);
+  return cookie;
+}
+
+std::string YahooService::cookie_from_consent(CurlTransport::Lease& lease, Operation& operation) {
+  constexpr int kMostRedirects = 5;
+  CookieJar jar;
+  std::string url = options_.consent_url;
+  HttpAnswer page;
+  for (int hop = 0;; ++hop) {
+    page = send(lease, operation, {url}, jar.header(), true);
+    jar.add(page.cookies);
+    if (page.status < 300 || page.status >= 400 || page.location.empty()) break;
+    if (hop == kMostRedirects) throw FeedError("too many redirects");
+    url = resolve_location(url, page.location);
+  }
+  const auto csrf_token = input_value(page.body, "csrfToken");
+  const auto session_id = input_value(page.body, "sessionId");
+  if (!csrf_token || !session_id) {
+    throw FeedError("no consent form in it, HTTP " + std::to_string(page.status));
+  }
+  const std::string query = "?sessionId=" + escape(*session_id);
+  const std::string form =
+      "agree=agree&agree=agree&consentUUID=default&sessionId=" + escape(*session_id) +
+      "&csrfToken=" + escape(*csrf_token) +
+      "&originalDoneUrl=" + escape("https://finance.yahoo.com/") + "&namespace=yahoo";
+  const HttpAnswer agreed =
+      send(lease, operation, {options_.consent_collect_url + query}, jar.header(), true, &form);
+  jar.add(agreed.cookies);
+  if (agreed.status >= 400) {
+    throw FeedError("the consent was refused, HTTP " + std::to_string(agreed.status));
+  }
+  const HttpAnswer copied =
+      send(lease, operation, {options_.consent_copy_url + query}, jar.header(), true);
+  jar.add(copied.cookies);
+  if (!jar.has("A3") && !jar.has("A1")) {
+    throw FeedError("no session cookie came back, HTTP " + std::to_string(copied.status));
+  }
+  return jar.header();
+}
+
+Session YahooService::handshake(CurlTransport::Lease& lease, Operation& operation) {
+  std::string cookie_host_failure;
+  std::string cookie = cookie_from_cookie_host(lease, operation, cookie_host_failure);
+  // Ad-blocking DNS filters block the cookie host, and visitors in the EU get a consent page
+  // in place of the cookie: the consent road gives the same session.
   if (cookie.empty()) {
-    if (page.status == 429) throw FeedError(throttled());
-    throw FeedError(no_crumb("no session cookie came back, HTTP " + std::to_string(page.status)));
+    try {
+      cookie = cookie_from_consent(lease, operation);
+    } catch (const FeedError& e) {
+      throw FeedError(no_session(cookie_host_failure, e.what()));
+    }
   }
 
   const HttpAnswer answer = send(lease, operation, api_urls("/v1/test/getcrumb"), cookie);
@@ -129,9 +192,9 @@ Session YahooService::handshake(CurlTransport::Lease& lease, Operation& operatio
   return Session{std::move(cookie), std::move(*crumb)};
 }
 
-HttpAnswer YahooService::get(const std::string& path, const std::string& query,
-                             bool needs_session) {
-  Operation operation(options_);
+HttpAnswer YahooService::get(const std::string& path, const std::string& query, bool needs_session,
+                             std::optional<Deadline> deadline) {
+  Operation operation(options_, deadline);
   auto lease = transport_.lease();
   bool refreshed = false;
   while (true) {
@@ -151,7 +214,7 @@ HttpAnswer YahooService::get(const std::string& path, const std::string& query,
     if (answer.status != 401) return answer;
     // A refused session is never used again, neither by this request nor by any other.
     if (session) sessions_.invalidate(session->generation);
-    if (refreshed) throw FeedError(refused(answer));
+    if (refreshed) raise_for_answer(answer, std::nullopt);
     refreshed = true;
     needs_session = true;
   }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <leap/yahoo.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,20 +22,29 @@ class YahooService {
  public:
   explicit YahooService(YahooOptions options);
 
+  using Deadline = std::chrono::steady_clock::time_point;
+
   // GET {api base}{path}?{query}; with `needs_session` the cookie is sent and the crumb added to
   // the query. Returns the answer of any status but 401, 429 and 5xx; throws FeedError for
-  // those and for every transport failure.
-  HttpAnswer get(const std::string& path, const std::string& query, bool needs_session);
+  // those and for every transport failure. Ends by `deadline` too when one is given.
+  HttpAnswer get(const std::string& path, const std::string& query, bool needs_session,
+                 std::optional<Deadline> deadline = std::nullopt);
 
   static std::string escape(std::string_view text) { return CurlTransport::escape(text); }
 
  private:
   struct Operation;
   // `any_status`: every HTTP answer is the answer (the cookie page is an error page anyway).
+  // With `form` the request is a POST of it.
   HttpAnswer send(CurlTransport::Lease& lease, Operation& operation,
                   const std::vector<std::string>& urls, const std::string& cookie,
-                  bool any_status = false);
+                  bool any_status = false, const std::string* form = nullptr);
   Session handshake(CurlTransport::Lease& lease, Operation& operation);
+  // The cookie from the cookie host, or nothing with the reason it gave none.
+  std::string cookie_from_cookie_host(CurlTransport::Lease& lease, Operation& operation,
+                                      std::string& failure);
+  // The cookie the consent road ends with; FeedError when it ends without one.
+  std::string cookie_from_consent(CurlTransport::Lease& lease, Operation& operation);
   std::vector<std::string> api_urls(const std::string& path_and_query) const;
 
   YahooOptions options_;

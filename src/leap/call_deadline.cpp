@@ -1,0 +1,103 @@
+#include "leap/call_deadline.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "leap/numbers.hpp"
+
+namespace leap {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+using RunningCall = CallShare;
+
+thread_local std::optional<RunningCall> running_call;
+
+// A day is beyond any call; larger limits would overflow the clock.
+constexpr milliseconds kLongestLimit{24 * 3600 * 1000};
+
+RunningCall start_call(milliseconds limit) {
+  limit = std::clamp(limit, milliseconds::zero(), kLongestLimit);
+  return {Clock::now() + limit, limit};
+}
+
+RunningCall start_call(const MarketDataClient& client) {
+  return start_call(client.call_time_limit());
+}
+
+std::string time_limit_text(milliseconds limit) {
+  return "the market data took longer than the " + format_general(limit.count() / 1000.0) +
+         " seconds allowed for one call";
+}
+
+class DeadlineFeed final : public TickerFeed {
+ public:
+  DeadlineFeed(std::unique_ptr<TickerFeed> inner, RunningCall call)
+      : inner_(std::move(inner)), call_(call) {}
+
+  std::optional<double> fetch_last_price() override {
+    return ask([&] { return inner_->fetch_last_price(); });
+  }
+  std::vector<DailyBar> fetch_daily_closes(std::string_view period) override {
+    return ask([&] { return inner_->fetch_daily_closes(period); });
+  }
+  std::vector<std::string> fetch_expirations() override {
+    return ask([&] { return inner_->fetch_expirations(); });
+  }
+  std::vector<ChainRow> fetch_calls(std::string_view expiration) override {
+    return ask([&] { return inner_->fetch_calls(expiration); });
+  }
+
+ private:
+  bool passed() const { return Clock::now() >= call_.deadline; }
+
+  template <typename Request>
+  std::invoke_result_t<Request> ask(Request&& request) {
+    if (passed()) throw CallTimeLimitPassed(time_limit_text(call_.limit));
+    try {
+      return request();
+    } catch (const FeedError& e) {
+      if (!passed()) throw;
+      throw CallTimeLimitPassed(time_limit_text(call_.limit) + " (" + e.what() + ")");
+    }
+  }
+
+  std::unique_ptr<TickerFeed> inner_;
+  RunningCall call_;
+};
+
+}  // namespace
+
+CallDeadline::CallDeadline() : outermost_(!running_call) {
+  if (!outermost_) return;
+  try {
+    running_call = start_call(*market_data_client());
+  } catch (...) {
+    // A client that cannot be made fails again in the call's guarded span, as a value.
+    running_call = start_call(DEFAULT_CALL_TIME_LIMIT);
+  }
+}
+
+CallDeadline::CallDeadline(const CallShare& call) : outermost_(!running_call) {
+  if (outermost_) running_call = call;
+}
+
+CallShare CallDeadline::current() {
+  return running_call ? *running_call : start_call(*market_data_client());
+}
+
+CallDeadline::~CallDeadline() {
+  if (outermost_) running_call.reset();
+}
+
+std::unique_ptr<TickerFeed> open_call_feed(const std::string& symbol) {
+  const auto client = market_data_client();
+  const RunningCall call = running_call ? *running_call : start_call(*client);
+  return std::make_unique<DeadlineFeed>(client->open_feed_until(symbol, call.deadline), call);
+}
+
+}  // namespace leap

@@ -1,0 +1,133 @@
+#include "leap/yahoo/consent_form.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace leap::yahoo {
+namespace {
+
+bool equal_no_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// The attributes of one tag's text (between "<input" and ">"), names in lower case.
+std::map<std::string, std::string> attributes(std::string_view tag) {
+  std::map<std::string, std::string> found;
+  std::size_t i = 0;
+  while (i < tag.size()) {
+    while (i < tag.size() && (is_space(tag[i]) || tag[i] == '/')) ++i;
+    const std::size_t name_start = i;
+    while (i < tag.size() && !is_space(tag[i]) && tag[i] != '=' && tag[i] != '/') ++i;
+    std::string name(tag.substr(name_start, i - name_start));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    while (i < tag.size() && is_space(tag[i])) ++i;
+    std::string value;
+    if (i < tag.size() && tag[i] == '=') {
+      ++i;
+      while (i < tag.size() && is_space(tag[i])) ++i;
+      if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) {
+        const char quote = tag[i++];
+        const std::size_t end = tag.find(quote, i);
+        const std::size_t stop = end == std::string_view::npos ? tag.size() : end;
+        value = tag.substr(i, stop - i);
+        i = stop + 1;
+      } else {
+        const std::size_t start = i;
+        while (i < tag.size() && !is_space(tag[i])) ++i;
+        value = tag.substr(start, i - start);
+      }
+    }
+    if (name.empty()) {
+      ++i;
+    } else {
+      found.emplace(std::move(name), std::move(value));
+    }
+  }
+  return found;
+}
+
+// The few entities a token could hold.
+std::string decode_entities(std::string text) {
+  const std::pair<std::string_view, char> entities[] = {
+      {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
+  for (const auto& [entity, character] : entities) {
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+      text.replace(at, entity.size(), 1, character);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> input_value(std::string_view html, std::string_view name) {
+  constexpr std::string_view kInput = "<input";
+  std::size_t at = 0;
+  while (at + kInput.size() <= html.size()) {
+    const auto start = std::search(
+        html.begin() + static_cast<std::ptrdiff_t>(at), html.end(), kInput.begin(), kInput.end(),
+        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+    if (start == html.end()) break;
+    const std::size_t open = static_cast<std::size_t>(start - html.begin()) + kInput.size();
+    const std::size_t close = html.find('>', open);
+    const std::size_t end = close == std::string_view::npos ? html.size() : close;
+    const auto found = attributes(html.substr(open, end - open));
+    if (const auto named = found.find("name");
+        named != found.end() && equal_no_case(named->second, name)) {
+      const auto value = found.find("value");
+      return decode_entities(value == found.end() ? std::string() : value->second);
+    }
+    at = end;
+  }
+  return std::nullopt;
+}
+
+std::string resolve_location(std::string_view from, std::string_view location) {
+  auto starts_with_no_case = [](std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equal_no_case(text.substr(0, prefix.size()), prefix);
+  };
+  if (starts_with_no_case(location, "http://") || starts_with_no_case(location, "https://")) {
+    return std::string(location);
+  }
+  const std::size_t scheme_end = from.find("://");
+  const std::size_t host_start = scheme_end == std::string_view::npos ? 0 : scheme_end + 3;
+  const std::size_t path_start = std::min(from.find('/', host_start), from.size());
+  if (location.starts_with("/"))
+    return std::string(from.substr(0, path_start)) + std::string(location);
+  const std::string_view path = from.substr(0, std::min(from.find('?'), from.size()));
+  const std::size_t last_slash = path.rfind('/');
+  if (last_slash == std::string_view::npos || last_slash < path_start) {
+    return std::string(from.substr(0, path_start)) + "/" + std::string(location);
+  }
+  return std::string(path.substr(0, last_slash + 1)) + std::string(location);
+}
+
+void CookieJar::add(const std::vector<std::string>& pairs) {
+  for (const auto& pair : pairs) {
+    const auto equals = pair.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    cookies_[pair.substr(0, equals)] = pair.substr(equals + 1);
+  }
+}
+
+bool CookieJar::has(std::string_view name) const {
+  return cookies_.find(name) != cookies_.end();
+}
+
+std::string CookieJar::header() const {
+  std::string header;
+  for (const auto& [name, value] : cookies_) {
+    header += (header.empty() ? "" : "; ") + name + "=" + value;
+  }
+  return header;
+}
+
+}  // namespace leap::yahoo

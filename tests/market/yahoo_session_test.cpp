@@ -1,0 +1,137 @@
+// The second road to a session: where the cookie host is blocked or hands out a consent page
+// in place of the cookie, the client takes the consent road and goes on.
+#include <arpa/inet.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "leap/dates.hpp"
+#include "leap/yahoo/consent_form.hpp"
+#include "market_fixture.hpp"
+
+namespace leap::testing {
+namespace {
+
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::string in_days(int days) {
+  return format_iso_date(add_days(today_local(), days));
+}
+
+std::string scenario(const std::string& session, const std::string& faults = "[]") {
+  return R"({"session": ")" + session + R"(", "faults": )" + faults +
+         R"(, "symbols": {"NVDA": {"price": 140.25, "closes": [140.25], "expirations": [300],
+             "chains": {"300": [{"strike": 150, "bid": 25, "ask": 26}]}}}})";
+}
+
+// A port on which nothing listens: bound, never listened on, then released.
+int unused_port() {
+  const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(socket_fd);
+  return ntohs(address.sin_port);
+}
+
+TEST(YahooSession, TheConsentRoadStandsInForTheCookieHost) {
+  // The consent road is GET /consent, its form, the POST of the form and GET /copyConsent.
+  for (const char* mode : {"consent", "cookie_refused"}) {
+    SCOPED_TRACE(mode);
+    LoopbackMarket market(scenario(mode));
+    EXPECT_THAT(market.client->open_feed("NVDA")->fetch_expirations(), ElementsAre(in_days(300)));
+    EXPECT_EQ(market.requests("consent"), 4);
+    EXPECT_EQ(market.requests("crumb"), 1);
+    // The session is kept: the next feed asks for no new one.
+    EXPECT_EQ(market.client->open_feed("NVDA")->fetch_calls(in_days(300)).size(), 1u);
+    EXPECT_EQ(market.requests("consent"), 4);
+  }
+}
+
+TEST(YahooSession, AnUnreachableCookieHostIsPassedBy) {
+  LoopbackMarket market(scenario("cookie"));
+  market.options.cookie_url = "http://127.0.0.1:" + std::to_string(unused_port()) + "/";
+  YahooFinanceClient client(market.options);
+  EXPECT_THAT(client.open_feed("NVDA")->fetch_expirations(), ElementsAre(in_days(300)));
+  EXPECT_EQ(market.requests("cookie"), 0);
+  EXPECT_EQ(market.requests("consent"), 4);
+}
+
+TEST(YahooSession, TheCookieHostStaysTheFirstRoad) {
+  LoopbackMarket market(scenario("cookie"));
+  EXPECT_THAT(market.client->open_feed("NVDA")->fetch_expirations(), ElementsAre(in_days(300)));
+  EXPECT_EQ(market.requests("cookie"), 1);
+  EXPECT_EQ(market.requests("consent"), 0);
+}
+
+TEST(YahooSession, OnlyWhenBothRoadsFailIsTheFailureReported) {
+  const struct {
+    const char* name;
+    const char* session;
+    const char* faults;
+    const char* cookie_cause;
+    const char* consent_cause;
+  } cases[] = {
+      {"consent page down", "cookie_refused",
+       R"([{"request": "consent", "kind": "error", "status": 503}])", "broke off",
+       "no consent form in it, HTTP 503"},
+      {"consent page without a form", "consent", R"([{"request": "consent", "kind": "html_404"}])",
+       "no session cookie came back, HTTP 302", "no consent form in it, HTTP 404"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackMarket market(scenario(c.session, c.faults));
+    try {
+      market.client->open_feed("NVDA")->fetch_expirations();
+      ADD_FAILURE() << "no failure";
+    } catch (const FeedError& e) {
+      EXPECT_THAT(e.what(), AllOf(HasSubstr("could not get a session from Yahoo Finance: "),
+                                  HasSubstr(c.cookie_cause), HasSubstr(c.consent_cause)));
+    }
+    EXPECT_EQ(market.requests("crumb"), 0);
+    EXPECT_EQ(market.requests("expirations"), 0);
+  }
+}
+
+TEST(YahooSession, AThrottledCookieHostIsNotPassedBy) {
+  LoopbackMarket market(scenario("cookie", R"([{"request": "cookie", "kind": "throttle"}])"));
+  EXPECT_THROW(market.client->open_feed("NVDA")->fetch_expirations(), FeedError);
+  EXPECT_EQ(market.requests("consent"), 0);
+}
+
+TEST(ConsentForm, ReadsTheHiddenInputsOfThePage) {
+  const std::string page =
+      R"(<form><INPUT type="hidden" name="csrfToken" value="a&amp;b">)"
+      R"(<input name=other value=x><input value='id-1' type=hidden name='sessionId'/></form>)";
+  EXPECT_EQ(yahoo::input_value(page, "csrfToken"), "a&b");
+  EXPECT_EQ(yahoo::input_value(page, "sessionId"), "id-1");
+  EXPECT_EQ(yahoo::input_value(page, "other"), "x");
+  EXPECT_EQ(yahoo::input_value(page, "missing"), std::nullopt);
+  EXPECT_EQ(yahoo::input_value("<input name=\"csrfToken\"", "csrfToken"), "");  // cut off
+}
+
+TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://consent.yahoo.com/v2/collectConsent?sessionId=1",
+       "https://consent.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"/v2/collectConsent?sessionId=1", "https://guce.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"copyConsent?x=1", "https://guce.yahoo.com/a/copyConsent?x=1"},
+  };
+  for (const auto& [location, expected] : cases) {
+    EXPECT_EQ(yahoo::resolve_location("https://guce.yahoo.com/a/consent?b=/c", location), expected);
+  }
+  EXPECT_EQ(yahoo::resolve_location("http://127.0.0.1:8765", "consent"),
+            "http://127.0.0.1:8765/consent");
+}
+
+}  // namespace
+}  // namespace leap::testing
