@@ -83,7 +83,8 @@ class LeapDesktopApp final : public QMainWindow {
   QWidget* build_action_card();
 
   // ---- Loading ----
-  void _busy(bool active, const QString& message = {});
+  // A ticker load under way: the wait cursor and Load disabled; or neither.
+  void _busy(bool active);
   void _ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer>> result,
                       std::exception_ptr error);
   void _expiration_loaded(std::optional<Logged<leap::CallChoicesAnswer>> result,

@@ -48,14 +48,13 @@ void LeapDesktopApp::load_ticker() {
                   });
 }
 
-void LeapDesktopApp::_busy(bool active, const QString& message) {
+void LeapDesktopApp::_busy(bool active) {
   if (active) {
     setCursor(Qt::WaitCursor);
   } else {
     unsetCursor();
   }
   load_button_->setEnabled(!active);
-  if (!message.isEmpty()) set_price_line(message);
 }
 
 void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer>> result,
