@@ -1,28 +1,27 @@
-// Showing the chart in the window at a new size, as _resize_chart does at every size change of the
-// chart label: the PNG decode, the Lanczos scaling, the hand-over to the label, and all of it
-// together through the window. The chart is 1840 x 1446; a label of 932 x 735 shows it at
+// Showing the chart in the window at a new size, as the chart view does at every change of its
+// size: the PNG decode, the Lanczos scaling, the hand-over to the label, and all of it
+// together through the chart view. The chart is 1840 x 1446; a label of 932 x 735 shows it at
 // 920 x 723, one of 1852 x 1458 at its own size. Times are wall-clock: the Lanczos filters are
-// built on a second thread while the PNG inflates.
+// built on a second thread while the rows are unfiltered.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QMainWindow>
 #include <QPixmap>
 #include <cstdint>
 #include <leap_chart/leap_chart.hpp>
 #include <vector>
 
-#include "chart_view.hpp"
 #include "leap/dates.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
-#include "leap_desktop/leap_desktop_app.hpp"
 
 namespace {
 
-using leap_desktop::PixelSize;
-using leap_desktop::RgbImage;
+using leap_desktop::chart_view::PixelSize;
+using leap_desktop::chart_view::RgbImage;
 
 // A setup as evaluate_leap gives it for a 430-day call bought twice.
 leap::LeapSetup realistic_setup() {
@@ -56,12 +55,13 @@ PixelSize label_size(const benchmark::State& state) {
 }
 
 PixelSize shown_size(const benchmark::State& state) {
-  return leap_desktop::fitted_size({1840, 1446}, leap_desktop::chart_box(label_size(state)));
+  return leap_desktop::chart_view::fitted_size(
+      {1840, 1446}, leap_desktop::chart_view::chart_box(label_size(state)));
 }
 
 void BM_Decode(benchmark::State& state) {
   for (auto _ : state) {
-    RgbImage image = leap_desktop::decode_png(chart());
+    RgbImage image = leap_desktop::chart_view::decode_png(chart());
     benchmark::DoNotOptimize(image.pixels.data());
   }
   state.counters["png_bytes"] = static_cast<double>(chart().size());
@@ -69,10 +69,10 @@ void BM_Decode(benchmark::State& state) {
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 
 void BM_Scale(benchmark::State& state) {
-  const RgbImage image = leap_desktop::decode_png(chart());
+  const RgbImage image = leap_desktop::chart_view::decode_png(chart());
   const PixelSize target = shown_size(state);
   for (auto _ : state) {
-    RgbImage scaled = leap_desktop::scale_lanczos(image, target);
+    RgbImage scaled = leap_desktop::chart_view::scale_lanczos(image, target);
     benchmark::DoNotOptimize(scaled.pixels.data());
   }
 }
@@ -80,7 +80,7 @@ BENCHMARK(BM_Scale)->Args({932, 735})->UseRealTime()->Unit(benchmark::kMilliseco
 
 // The scaled picture wrapped as a QImage, turned into a pixmap and set on a label.
 void BM_HandOver(benchmark::State& state) {
-  const RgbImage scaled = leap_desktop::fit_chart(chart(), label_size(state));
+  const RgbImage scaled = leap_desktop::chart_view::fit_chart(chart(), label_size(state));
   QLabel label;
   for (auto _ : state) {
     const QImage view(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3,
@@ -95,7 +95,7 @@ BENCHMARK(BM_HandOver)->Args({932, 735})->Args({1852, 1458})->Unit(benchmark::kM
 // Decode and scale: what the chart view library does.
 void BM_FitChart(benchmark::State& state) {
   for (auto _ : state) {
-    RgbImage shown = leap_desktop::fit_chart(chart(), label_size(state));
+    RgbImage shown = leap_desktop::chart_view::fit_chart(chart(), label_size(state));
     benchmark::DoNotOptimize(shown.pixels.data());
   }
 }
@@ -105,17 +105,22 @@ BENCHMARK(BM_FitChart)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The window's own handler, decode to label.
+// The window's chart view at a new size, decode to label.
 void BM_ResizeChart(benchmark::State& state) {
-  QMainWindow root;
-  leap_desktop::LeapDesktopApp app(root);
-  app.chart_bytes = chart();
-  app.chart_label->resize(label_size(state).width, label_size(state).height);
+  QWidget holder;  // a child's size changes at once, a window's when its platform says so
+  holder.resize(2000, 1600);
+  auto& view = *new leap_desktop::ChartView(&holder);
+  view.set_chart(chart());
+  holder.show();
+  const QSize sizes[] = {QSize(label_size(state).width, label_size(state).height),
+                         QSize(label_size(state).width, label_size(state).height - 1)};
+  int next = 0;
   for (auto _ : state) {
-    app._resize_chart();
-    benchmark::DoNotOptimize(app.chart_photo->cacheKey());
+    view.resize(sizes[next]);
+    next = 1 - next;
+    benchmark::DoNotOptimize(view.shown()->cacheKey());
   }
-  const QSize shown = app.chart_photo->size();
+  const QSize shown = view.shown()->size();
   state.counters["shown_width"] = shown.width();
   state.counters["shown_height"] = shown.height();
 }
@@ -132,6 +137,7 @@ BENCHMARK(BM_ResizeChart)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  leap_desktop::chart_view::set_up_scaler();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,15 +1,15 @@
-#include <QLabel>
+// The contract count and the calculation: from the calculate button to the summary and the
+// chart, and saving the chart.
+#include <QDir>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QSaveFile>
 
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/results_notebook.hpp"
 
-// The contract count and the calculation: from the calculate button to the summary and the chart.
 namespace leap_desktop {
 namespace {
 
@@ -23,18 +23,15 @@ QString summary_of(const leap::LeapResult& result) {
 
 }  // namespace
 
-void LeapDesktopApp::_select_contract_text() {
-  contracts_entry->selectAll();
-}
-
 void LeapDesktopApp::_adjust_contracts(int change) {
-  contracts_var.set(QString::number(adjusted_contract_count(contracts_var.get(), change)));
-  contracts_entry->setFocus(Qt::OtherFocusReason);
-  contracts_entry->selectAll();
+  contracts_entry_->setText(
+      QString::number(adjusted_contract_count(contracts_entry_->text(), change)));
+  contracts_entry_->setFocus(Qt::OtherFocusReason);
+  contracts_entry_->selectAll();
 }
 
 std::optional<int> LeapDesktopApp::_contracts() {
-  const auto count = valid_contract_count(contracts_var.get());
+  const auto count = valid_contract_count(contracts_entry_->text());
   if (!count) {
     _show_error(QStringLiteral("Invalid contracts"),
                 QStringLiteral("Enter a whole number from 1 through 500."));
@@ -45,50 +42,64 @@ std::optional<int> LeapDesktopApp::_contracts() {
 void LeapDesktopApp::calculate() {
   // The box of the count check comes first; what it lets run meanwhile is seen by the look-ups.
   const std::optional<int> count = _contracts();
-  const auto found = expiration_map.find(expiration_var.get());
-  if (!count || found == expiration_map.end() || !selected_call) return;
+  const std::optional<QString> expiration = shown_expiration();
+  if (!count || !expiration || !selected_call_) return;
 
-  calculate_button->setEnabled(false);
-  root->setCursor(Qt::WaitCursor);
-  _set_summary(QStringLiteral("Calculating live option P/L and generating chart\u2026"));
+  calculate_button_->setEnabled(false);
+  setCursor(Qt::WaitCursor);
+  results_->set_summary(QStringLiteral("Calculating live option P/L and generating chart\u2026"));
 
   _run_background(
-      [evaluate = core_calls.evaluate_leap, draw = core_calls.build_profit_chart,
-       ticker = symbol.toStdString(), strike = selected_call->strike,
-       expiration = found->second.toStdString(), contracts = *count] {
-        CalculationOutcome outcome{evaluate(ticker, strike, expiration, contracts), std::nullopt};
+      recording_causes([evaluate = core_calls_.evaluate_leap, draw = core_calls_.build_profit_chart,
+                        ticker = symbol_.toStdString(), strike = selected_call_->strike,
+                        date = expiration->toStdString(), contracts = *count] {
+        CalculationOutcome outcome{evaluate(ticker, strike, date, contracts), std::nullopt};
         if (outcome.result.setup) outcome.chart = draw(*outcome.result.setup, BRAND);
         return outcome;
-      },
-      [this](std::optional<CalculationOutcome> payload, std::exception_ptr error) {
+      }),
+      [this](auto payload, std::exception_ptr error) {
         _calculation_finished(std::move(payload), error);
       });
 }
 
-void LeapDesktopApp::_calculation_finished(std::optional<CalculationOutcome> payload,
+void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutcome>> payload,
                                            std::exception_ptr error) {
-  root->unsetCursor();
-  calculate_button->setEnabled(true);
+  unsetCursor();
+  calculate_button_->setEnabled(true);
   if (!payload) {
     const QString message = QString::fromStdString(failure_text(error));
-    _set_summary(QStringLiteral("Calculation failed: ") + message);
-    _show_error(QStringLiteral("Calculation error"), message);
+    results_->set_summary(QStringLiteral("Calculation failed: ") + message);
+    _show_error(QStringLiteral("Calculation error"), message, causes_of(error));
     return;
   }
-  _set_summary(summary_of(payload->result));
-  if (!payload->result.error.empty() || !payload->chart) return;
-
-  chart_bytes = std::move(payload->chart);
-  chart_status->setText(QStringLiteral("Estimated P/L by stock price and date"));
-  save_button->setEnabled(true);
-  _resize_chart();
-  notebook->setCurrentWidget(chart_tab);
+  CalculationOutcome& outcome = payload->value;
+  results_->set_summary(summary_of(outcome.result));
+  if (!outcome.result.error.empty() || !outcome.chart) return;
+  results_->show_chart(std::move(*outcome.chart));
 }
 
-void LeapDesktopApp::_set_summary(const QString& text) {
-  summary_text->setReadOnly(false);
-  summary_text->setPlainText(text);
-  summary_text->setReadOnly(true);
+void LeapDesktopApp::save_chart() {
+  if (!chart_bytes() || chart_bytes()->empty()) return;
+  const auto path = dialogs_->ask_save_path(
+      this, {QStringLiteral("Save profit/loss chart"), symbol_ + "-leap-profit-chart.png",
+             QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
+  // A calculation that ended while the dialog was open may have replaced the chart.
+  const auto& chart = chart_bytes();
+  if (!path || !chart || chart->empty()) return;
+
+  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
+  QSaveFile file(*path);
+  file.setDirectWriteFallback(true);
+  const auto size = static_cast<qint64>(chart->size());
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(reinterpret_cast<const char*>(chart->data()), size) == size &&
+                     file.commit();
+  if (!saved) {
+    _show_error(QStringLiteral("Save error"),
+                QStringLiteral("The chart could not be saved to %1: %2")
+                    .arg(QDir::toNativeSeparators(*path), file.errorString()),
+                {file.errorString().toStdString()});
+  }
 }
 
 }  // namespace leap_desktop

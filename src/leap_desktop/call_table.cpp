@@ -1,10 +1,13 @@
 #include "leap_desktop/call_table.hpp"
 
+#include <QApplication>
 #include <QHeaderView>
-#include <QScrollBar>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "leap_desktop/display_text.hpp"
 
@@ -26,64 +29,134 @@ constexpr std::array<Column, 4> COLUMNS = {{
 }};
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
 
-constexpr int ROW_ID_ROLE = Qt::UserRole;
+// Space between a cell's text and the column dividers (and the scroll bar beside the last).
+constexpr int CELL_PADDING = 6;
+
+class PaddedCells final : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    const QWidget* view = cell.widget;
+    QStyle* style = view != nullptr ? view->style() : QApplication::style();
+    // The selection fills the whole cell; only the text keeps its distance.
+    const QString text = std::exchange(cell.text, QString());
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+    cell.text = text;
+    cell.rect.adjust(CELL_PADDING, 0, -CELL_PADDING, 0);
+    cell.state &= ~QStyle::State_HasFocus;
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+  }
+};
 
 }  // namespace
 
-void set_up_call_table(QTreeWidget* table) {
-  table->setColumnCount(COLUMN_COUNT);
-  QStringList headings;
-  for (const auto& column : COLUMNS) headings << QString::fromLatin1(column.heading);
-  table->setHeaderLabels(headings);
-  for (int i = 0; i < COLUMN_COUNT; ++i) {
-    table->headerItem()->setData(i, ROW_ID_ROLE, QString::fromLatin1(COLUMNS[i].id));
-    table->headerItem()->setTextAlignment(i, COLUMNS[i].alignment);
-    table->header()->resizeSection(i, COLUMNS[i].width);
-  }
-  table->header()->setSectionsMovable(false);
-  table->header()->setStretchLastSection(false);
-  table->setRootIsDecorated(false);
-  table->setItemsExpandable(false);
-  table->setUniformRowHeights(true);
-  table->setAllColumnsShowFocus(true);
-  table->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  table->setSelectionBehavior(QAbstractItemView::SelectRows);
-  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  table->ensurePolished();
-  table->header()->ensurePolished();
-  table->setFixedHeight(table->header()->sizeHint().height() + CALL_ROWS_SHOWN * CALL_ROW_HEIGHT +
-                        2 * table->frameWidth());
+void CallTableModel::set_calls(std::vector<leap::CallChoice> calls) {
+  beginResetModel();
+  calls_ = std::move(calls);
+  endResetModel();
 }
 
-void fit_call_columns(QTreeWidget* table) {
+void CallTableModel::clear() {
+  set_calls({});
+}
+
+std::optional<leap::CallChoice> CallTableModel::call(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= calls_.size()) return std::nullopt;
+  return calls_[static_cast<std::size_t>(row)];
+}
+
+int CallTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(calls_.size());
+}
+
+int CallTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant CallTableModel::data(const QModelIndex& index, int role) const {
+  const auto call = this->call(index.row());
+  if (!call || index.column() < 0 || index.column() >= COLUMN_COUNT) return {};
+  switch (role) {
+    case Qt::DisplayRole:
+      return call_row_cells(*call)[static_cast<std::size_t>(index.column())];
+    case Qt::TextAlignmentRole:
+      return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);
+    case Qt::SizeHintRole:
+      return QSize(0, CALL_ROW_HEIGHT);
+    default:
+      return {};
+  }
+}
+
+QVariant CallTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= COLUMN_COUNT) return {};
+  const Column& column = COLUMNS[static_cast<std::size_t>(section)];
+  switch (role) {
+    case Qt::DisplayRole:
+      return QString::fromLatin1(column.heading);
+    case COLUMN_ID_ROLE:
+      return QString::fromLatin1(column.id);
+    case Qt::TextAlignmentRole:
+      return int(column.alignment);
+    default:
+      return {};
+  }
+}
+
+CallTable::CallTable(CallTableModel* model, QWidget* parent) : QTreeView(parent) {
+  setModel(model);
+  setItemDelegate(new PaddedCells(this));
+  header()->setSectionsMovable(false);
+  header()->setStretchLastSection(false);
+  for (int i = 0; i < COLUMN_COUNT; ++i) header()->resizeSection(i, COLUMNS[i].width);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setUniformRowHeights(true);
+  setAllColumnsShowFocus(true);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ensurePolished();
+  header()->ensurePolished();
+  setFixedHeight(header()->sizeHint().height() + CALL_ROWS_SHOWN * CALL_ROW_HEIGHT +
+                 2 * frameWidth());
+}
+
+std::optional<int> CallTable::first_selected_row() const {
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  if (rows.isEmpty()) return std::nullopt;
+  return std::min_element(
+             rows.begin(), rows.end(),
+             [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+      ->row();
+}
+
+void CallTable::select_only(int row) {
+  const QModelIndex index = model()->index(row, 0);
+  selectionModel()->setCurrentIndex(
+      index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // Centred, so that the strikes on both sides show too.
+  scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void CallTable::resizeEvent(QResizeEvent* event) {
+  QTreeView::resizeEvent(event);
+  fit_columns();
+}
+
+void CallTable::fit_columns() {
   int initial_total = 0;
   for (const auto& column : COLUMNS) initial_total += column.width;
-  const int extra = std::max(0, table->viewport()->width() - initial_total);
+  const int extra = std::max(0, viewport()->width() - initial_total);
   for (int i = 0; i < COLUMN_COUNT; ++i) {
     const int share = extra / COLUMN_COUNT + (i < extra % COLUMN_COUNT ? 1 : 0);
-    table->header()->resizeSection(i, COLUMNS[i].width + share);
+    header()->resizeSection(i, COLUMNS[i].width + share);
   }
-}
-
-QTreeWidgetItem* add_call_row(QTreeWidget* table, int id, const leap::CallChoice& call) {
-  auto* row = new QTreeWidgetItem;
-  row->setData(0, ROW_ID_ROLE, QString::number(id));
-  const auto cells = call_row_cells(call);
-  for (int i = 0; i < COLUMN_COUNT; ++i) {
-    row->setText(i, cells[i]);
-    row->setTextAlignment(i, COLUMNS[i].alignment);
-    row->setSizeHint(i, QSize(0, CALL_ROW_HEIGHT));
-  }
-  table->addTopLevelItem(row);
-  return row;
-}
-
-std::optional<int> call_row_id(const QTreeWidgetItem* row) {
-  bool ok = false;
-  const int id = row->data(0, ROW_ID_ROLE).toString().toInt(&ok);
-  if (!ok) return std::nullopt;
-  return id;
 }
 
 }  // namespace leap_desktop

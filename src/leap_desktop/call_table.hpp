@@ -1,29 +1,60 @@
 #ifndef LEAP_DESKTOP_CALL_TABLE_HPP
 #define LEAP_DESKTOP_CALL_TABLE_HPP
 
+#include <QAbstractTableModel>
+#include <QTreeView>
 #include <leap/leap.hpp>
 #include <optional>
+#include <vector>
 
-class QTreeWidget;
-class QTreeWidgetItem;
-
-// The call table: four columns, one row per call, each row carrying its index as its id.
+// The call table: one row per call of the loaded expiration, in the order given (ascending
+// strike); row i is the call with id i.
 namespace leap_desktop {
 
 inline constexpr int CALL_ROW_HEIGHT = 25;
 inline constexpr int CALL_ROWS_SHOWN = 4;
+// Header data under this role is the column's id: "strike", "premium", "bidask", "iv".
+inline constexpr int COLUMN_ID_ROLE = Qt::UserRole;
 
-// Headings, column ids, initial widths and behaviour; a table CALL_ROWS_SHOWN rows high.
-void set_up_call_table(QTreeWidget* table);
+// The calls themselves; the table only shows them, so rows and calls cannot drift apart.
+class CallTableModel final : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
 
-// Columns keep their initial widths and share any extra width of the table equally.
-void fit_call_columns(QTreeWidget* table);
+  // Rows only ever go into an empty table.
+  void set_calls(std::vector<leap::CallChoice> calls);
+  void clear();
+  const std::vector<leap::CallChoice>& calls() const { return calls_; }
+  std::optional<leap::CallChoice> call(int row) const;
 
-// Appends the row with id `id` ("0", "1", ...) showing `call`.
-QTreeWidgetItem* add_call_row(QTreeWidget* table, int id, const leap::CallChoice& call);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-// The id of a row, as a number.
-std::optional<int> call_row_id(const QTreeWidgetItem* row);
+ private:
+  std::vector<leap::CallChoice> calls_;
+};
+
+// Four rows high, headings only; the columns keep their initial widths and share any extra
+// width of the table equally.
+class CallTable final : public QTreeView {
+  Q_OBJECT
+
+ public:
+  explicit CallTable(CallTableModel* model, QWidget* parent = nullptr);
+
+  // The first selected row in table order, if any.
+  std::optional<int> first_selected_row() const;
+  // Makes `row` the only selected row and the current one, scrolled into view.
+  void select_only(int row);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void fit_columns();
+};
 
 }  // namespace leap_desktop
 

@@ -22,10 +22,13 @@ struct SaveRequest {
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
-  // A modal error box with an error sign and one button; returns once it is closed.
-  virtual void show_error(QWidget* parent, const QString& title, const QString& text) = 0;
-  // The platform's save-file dialog, replacing a file only after the user confirms.
-  // The chosen path, or nothing when the user cancels.
+  // A modal error box with an error sign and one button; returns once it is closed. `details`,
+  // when not empty, is what lies behind the text (the failure's own words), shown on request.
+  virtual void show_error(QWidget* parent, const QString& title, const QString& text,
+                          const QString& details = {}) = 0;
+  // The platform's save-file dialog where it has one, else Qt's own at a size that shows its
+  // title and columns whole; it replaces a file only after the user confirms. The chosen path,
+  // or nothing when the user cancels.
   virtual std::optional<QString> ask_save_path(QWidget* parent, const SaveRequest& request) = 0;
 };
 

@@ -38,7 +38,7 @@ QString expiration_label(const QString& expiration, int dte) {
   return expiration + SEPARATOR + QString::number(dte) + " DTE" + SEPARATOR + category;
 }
 
-QString price_line(const QString& symbol, double price) {
+QString price_line_text(const QString& symbol, double price) {
   return "$" + symbol + " current price: $" +
          QString::fromStdString(leap::format_fixed(price, 2, leap::Grouping::thousands));
 }
@@ -60,6 +60,10 @@ std::array<QString, 4> call_row_cells(const leap::CallChoice& call) {
   return {"$" + general(call.strike), dollars(call.premium),
           dollars(call.bid) + " / " + dollars(call.ask),
           QString::fromStdString(leap::format_fixed(call.implied_vol, 1)) + "%"};
+}
+
+QString waited_line(const QString& loading_line, int seconds) {
+  return QStringLiteral("%1 (%2 s)").arg(loading_line).arg(seconds);
 }
 
 }  // namespace leap_desktop

@@ -17,11 +17,13 @@ std::optional<QString> normalized_ticker(const QString& typed);
 QString expiration_label(const QString& expiration, int dte);
 
 // "$NVDA current price: $1,234.50"
-QString price_line(const QString& symbol, double price);
+QString price_line_text(const QString& symbol, double price);
 // "Loading $NVDA expirations…"
 QString loading_ticker_line(const QString& symbol);
 // "Loading $NVDA call chain for 2027-01-15…"
 QString loading_chain_line(const QString& symbol, const QString& expiration);
+// A loading line once the load has waited `seconds`: "Loading $NVDA expirations… (12 s)".
+QString waited_line(const QString& loading_line, int seconds);
 // "$NVDA  •  $150 CALL  •  $12.35 premium"
 QString selection_line(const QString& symbol, const leap::CallChoice& call);
 

@@ -1,28 +1,40 @@
 #include "leap_desktop/leap_desktop_app.hpp"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QComboBox>
 
+#include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/results_notebook.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "leap_desktop/styles.hpp"
 #include "leap_desktop/window_icon.hpp"
 
 namespace leap_desktop {
 
-LeapDesktopApp::LeapDesktopApp(QMainWindow& root_window, std::shared_ptr<Dialogs> dialogs)
-    : root(&root_window),
+LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> dialogs,
+                               QWidget* parent)
+    : QMainWindow(parent),
+      core_calls_(std::move(core_calls)),
+      dialogs_(std::move(dialogs)),
       context_(std::make_unique<QObject>()),
-      mailbox_(std::make_shared<CompletionMailbox>(context_.get())),
-      dialogs_(std::move(dialogs)) {
-  root->setWindowTitle(QString::fromUtf8(APP_TITLE.data(), APP_TITLE.size()));
-  root->resize(1280, 820);
-  root->setMinimumSize(980, 680);
-  _configure_style();
-  _set_icon();
-  _build_ui();
-  // Fonts that stand in for Segoe UI can need a little more room than the minimum allows;
-  // squeezing the controls below their own minimum would clip them.
-  root->setMinimumSize(root->minimumSize().expandedTo(root->minimumSizeHint()));
+      mailbox_(std::make_shared<CompletionMailbox>(context_.get())) {
+  record_logged_causes();
+  setWindowTitle(QString::fromUtf8(APP_TITLE.data(), APP_TITLE.size()));
+  resize(1280, 820);
+  setMinimumSize(980, 680);
+
+  configure_style(*this);
+  if (auto icon = load_window_icon(QApplication::applicationDirPath())) {
+    setWindowIcon(*icon);
+    QApplication::setWindowIcon(*icon);  // for every window opened later, boxes included
+  }
+  build_ui();
+  // Should the fonts at hand need more room than the minimum gives, the controls keep theirs.
+  setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+
+  waiting_clock_.setInterval(1000);
+  connect(&waiting_clock_, &QTimer::timeout, this, &LeapDesktopApp::show_waited_time);
 }
 
 LeapDesktopApp::~LeapDesktopApp() {
@@ -31,21 +43,28 @@ LeapDesktopApp::~LeapDesktopApp() {
   context_.reset();
 }
 
-void LeapDesktopApp::_configure_style() {
-  QApplication::setStyle(widget_style_name());
-  root->setStyleSheet(window_style_sheet());
+const std::vector<leap::CallChoice>& LeapDesktopApp::calls() const {
+  return call_model_->calls();
 }
 
-void LeapDesktopApp::_set_icon() {
-  auto icon = load_window_icon(QApplication::applicationDirPath());
-  if (!icon) return;
-  root->setWindowIcon(*icon);
-  QApplication::setWindowIcon(*icon);  // for every window opened later, boxes included
-  _icon_reference = std::move(icon);
+std::optional<QString> LeapDesktopApp::shown_expiration() const {
+  if (expiration_combo_->currentIndex() < 0) return std::nullopt;
+  return expiration_combo_->currentData().toString();
 }
 
-void LeapDesktopApp::_show_error(const QString& title, const QString& text) {
-  dialogs_->show_error(root, title, text);
+const std::optional<std::vector<std::uint8_t>>& LeapDesktopApp::chart_bytes() const {
+  return results_->chart_bytes();
+}
+
+QString LeapDesktopApp::price_line() const {
+  return price_label_->full_text();
+}
+
+void LeapDesktopApp::_show_error(const QString& title, const QString& text,
+                                 const std::vector<std::string>& causes) {
+  QStringList details;
+  for (const std::string& cause : causes) details << QString::fromStdString(cause);
+  dialogs_->show_error(this, title, text, details.join(QLatin1Char('\n')));
 }
 
 }  // namespace leap_desktop

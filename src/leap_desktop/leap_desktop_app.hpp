@@ -1,70 +1,37 @@
 #ifndef LEAP_DESKTOP_LEAP_DESKTOP_APP_HPP
 #define LEAP_DESKTOP_LEAP_DESKTOP_APP_HPP
 
-#include <QIcon>
-#include <QObject>
-#include <QPixmap>
+#include <QElapsedTimer>
+#include <QMainWindow>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <exception>
-#include <functional>
-#include <leap/leap.hpp>
-#include <leap_chart/leap_chart.hpp>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "leap_desktop/background_job.hpp"
+#include "leap_desktop/core_calls.hpp"
 #include "leap_desktop/dialogs.hpp"
-#include "leap_desktop/text_variable.hpp"
+#include "leap_desktop/logged_causes.hpp"
 
+class QBoxLayout;
 class QComboBox;
-class QFrame;
-class QLabel;
 class QLineEdit;
-class QMainWindow;
-class QPlainTextEdit;
 class QPushButton;
-class QScrollBar;
-class QTabWidget;
-class QTreeWidget;
 
 namespace leap_desktop {
 
-// The calls into the core that reach the market data, each made on a worker thread. Tests may
-// put others in their place before a load starts.
-struct CoreCalls {
-  std::function<leap::ExpirationsAnswer(std::string_view symbol)> get_leap_expirations =
-      [](std::string_view symbol) { return leap::get_leap_expirations(symbol); };
-  std::function<leap::CallChoicesAnswer(std::string_view symbol, std::string_view expiration)>
-      get_call_choices = [](std::string_view symbol, std::string_view expiration) {
-        return leap::get_call_choices(symbol, expiration);
-      };
-  std::function<leap::LeapResult(std::string_view symbol, double strike,
-                                 std::string_view expiration, int contracts)>
-      evaluate_leap =
-          [](std::string_view symbol, double strike, std::string_view expiration, int contracts) {
-            return leap::evaluate_leap(symbol, strike, expiration, contracts);
-          };
-  // Draws the chart of an evaluated setup; runs on the calculation's worker thread as well.
-  std::function<std::vector<std::uint8_t>(const leap::LeapSetup& setup, std::string_view branding)>
-      build_profit_chart = [](const leap::LeapSetup& setup, std::string_view branding) {
-        return leap_chart::build_profit_chart(setup, branding);
-      };
-};
+class CallTable;
+class CallTableModel;
+class ResultsNotebook;
+class StatusLine;
 
-// What a calculation job hands back: the evaluated result and, when it holds a setup, the PNG
-// of its chart.
-struct CalculationOutcome {
-  leap::LeapResult result;
-  std::optional<std::vector<std::uint8_t>> chart;
-};
-
-// The controller of the one main window: its state, its widgets and every handler. Everything
-// here runs on the UI thread; market requests run as jobs on worker threads (_run_background).
+// The main window: from a typed ticker to one call contract and a contract count on the left,
+// the report and the chart of its calculation on the right. Market requests run as jobs on
+// worker threads; everything else runs on the UI thread.
 //
 // Overlapping loads: jobs are never cancelled, so an older load can finish after a newer one
 // has started. Only the newest ticker load and the newest chain load are applied; a ticker load
@@ -72,84 +39,70 @@ struct CalculationOutcome {
 // nothing, so the table only ever receives rows of the symbol and expiration now asked for, and
 // always while it is empty. Calculations are different: each completion is applied as it comes,
 // so the last to finish leaves its summary and, when it drew one, its chart.
-class LeapDesktopApp {
+class LeapDesktopApp final : public QMainWindow {
+  Q_OBJECT
+
  public:
-  // Fills `root` (which it does not own) and wires every control. `root` must outlive it.
-  explicit LeapDesktopApp(QMainWindow& root,
-                          std::shared_ptr<Dialogs> dialogs = make_native_dialogs());
-  ~LeapDesktopApp();
-  LeapDesktopApp(const LeapDesktopApp&) = delete;
-  LeapDesktopApp& operator=(const LeapDesktopApp&) = delete;
+  explicit LeapDesktopApp(CoreCalls core_calls = {},
+                          std::shared_ptr<Dialogs> dialogs = make_native_dialogs(),
+                          QWidget* parent = nullptr);
+  ~LeapDesktopApp() override;
 
-  // ---- State ----
-  QMainWindow* root;
-  QString symbol;                             // normalised symbol of the last accepted load request
-  double current_price = 0.0;                 // per share, from the last successful ticker load
-  std::map<QString, QString> expiration_map;  // label as listed -> "YYYY-MM-DD"
-  std::vector<leap::CallChoice> calls;        // row i of contract_table shows calls[i]
-  std::optional<leap::CallChoice> selected_call;         // always an entry of calls
-  std::optional<std::vector<std::uint8_t>> chart_bytes;  // PNG of the latest chart, never altered
-  std::optional<QPixmap> chart_photo;                    // the scaled chart on show
-  std::optional<QIcon> _icon_reference;                  // the window icon, when it loaded
+  // ---- What the window holds, read-only ----
+  // The normalised symbol of the last accepted load request.
+  const QString& symbol() const { return symbol_; }
+  // Per share, from the last successful ticker load.
+  double current_price() const { return current_price_; }
+  // The calls of the table, row i showing entry i.
+  const std::vector<leap::CallChoice>& calls() const;
+  // The call chosen in the table; always one of calls().
+  const std::optional<leap::CallChoice>& selected_call() const { return selected_call_; }
+  // The expiration date ("YYYY-MM-DD") of the entry the drop-down list shows, if any.
+  std::optional<QString> shown_expiration() const;
+  // The PNG of the latest chart, as drawn.
+  const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
+  // The whole text of the price line, however much of it fits.
+  QString price_line() const;
+  // Jobs started whose completion has not yet reached the UI thread.
+  int jobs_in_flight() const { return jobs_in_flight_; }
 
-  TextVariable ticker_var;
-  TextVariable price_var;
-  TextVariable expiration_var;
-  TextVariable selection_var;
-  TextVariable contracts_var;
-
-  // ---- Widgets (owned by root; objectName is the member's name) ----
-  QFrame* header = nullptr;
-  QFrame* title_stack = nullptr;
-  QFrame* controls = nullptr;
-  QFrame* results = nullptr;
-  QFrame* ticker_row = nullptr;
-  QLineEdit* ticker_entry = nullptr;
-  QPushButton* load_button = nullptr;
-  QFrame* price_card = nullptr;
-  QComboBox* expiration_combo = nullptr;
-  QFrame* table_frame = nullptr;
-  QTreeWidget* contract_table = nullptr;
-  QScrollBar* scroll = nullptr;
-  QFrame* action_card = nullptr;
-  QFrame* bottom = nullptr;
-  QPushButton* minus_button = nullptr;
-  QLineEdit* contracts_entry = nullptr;
-  QPushButton* plus_button = nullptr;
-  QPushButton* calculate_button = nullptr;
-  QTabWidget* notebook = nullptr;
-  QFrame* summary_tab = nullptr;
-  QFrame* chart_tab = nullptr;
-  QPlainTextEdit* summary_text = nullptr;
-  QScrollBar* summary_scroll = nullptr;
-  QFrame* chart_actions = nullptr;
-  QLabel* chart_status = nullptr;
-  QPushButton* save_button = nullptr;
-  QLabel* chart_label = nullptr;
-  QLabel* footer = nullptr;
-
-  CoreCalls core_calls;
-
-  // ---- Loading a ticker and an expiration ----
+ private slots:
   void load_ticker();
-  void _busy(bool active, const QString& message = {});
-  void _ticker_loaded(std::optional<leap::ExpirationsAnswer> result, std::exception_ptr error);
   void load_expiration();
-  void _expiration_loaded(const QString& expiration, std::optional<leap::CallChoicesAnswer> result,
+  void contract_selected();
+  void calculate();
+  void save_chart();
+
+ private:
+  // ---- Layout, one region each ----
+  void build_ui();
+  QWidget* build_controls();
+  void build_ticker_section(QBoxLayout* column);
+  void build_expiration_section(QBoxLayout* column);
+  void build_call_section(QBoxLayout* column);
+  QWidget* build_action_card();
+
+  // ---- Loading ----
+  // A ticker load under way: the wait cursor and Load disabled; or neither.
+  void _busy(bool active);
+  void _ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer>> result,
+                      std::exception_ptr error);
+  void _expiration_loaded(std::optional<Logged<leap::CallChoicesAnswer>> result,
                           std::exception_ptr error);
   void _clear_calls();
-  void contract_selected();
+  // The price line; a loading line also starts counting the seconds it has waited.
+  void set_price_line(const QString& text);
+  void set_loading_line(const QString& text);
+  void show_waited_time();
 
-  // ---- Contract count, calculation, chart ----
-  void _select_contract_text();
+  // ---- Count and calculation ----
   void _adjust_contracts(int change);
   std::optional<int> _contracts();
-  void calculate();
-  void _calculation_finished(std::optional<CalculationOutcome> payload, std::exception_ptr error);
-  void _set_summary(const QString& text);
-  void save_chart();
-  // Shows chart_bytes fitted into chart_label, from a fresh decode; nothing before the first chart.
-  void _resize_chart();
+  void _calculation_finished(std::optional<Logged<CalculationOutcome>> payload,
+                             std::exception_ptr error);
+
+  void _show_error(const QString& title, const QString& text,
+                   const std::vector<std::string>& causes = {});
 
   // Starts `work` on a new detached thread; `done(result, error)` runs later on the UI thread,
   // once, while this window exists: std::optional of work's value, or a failure.
@@ -163,24 +116,33 @@ class LeapDesktopApp {
                  });
   }
 
-  // Jobs started whose completion has not yet reached the UI thread.
-  int jobs_in_flight() const { return jobs_in_flight_; }
-
- private:
-  void _configure_style();
-  void _set_icon();
-  void _build_ui();
-  void _wire_events();
-  void _show_error(const QString& title, const QString& text);
-
-  // Receiver of every connection and posted completion; dies first, so no handler runs on a
-  // controller that is going away.
+  CoreCalls core_calls_;
+  std::shared_ptr<Dialogs> dialogs_;
+  // Receiver of every posted completion; dies first, so none runs on a window going away.
   std::unique_ptr<QObject> context_;
   std::shared_ptr<CompletionMailbox> mailbox_;
-  std::shared_ptr<Dialogs> dialogs_;
+
+  QString symbol_;
+  double current_price_ = 0.0;
+  std::optional<leap::CallChoice> selected_call_;
   int jobs_in_flight_ = 0;
   std::uint64_t ticker_request_ = 0;  // the newest ticker load
   std::uint64_t chain_request_ = 0;   // the newest chain load
+
+  QString loading_line_;  // the loading line now shown, while a load waits
+  QElapsedTimer loading_since_;
+  QTimer waiting_clock_;
+
+  QLineEdit* ticker_entry_ = nullptr;
+  QPushButton* load_button_ = nullptr;
+  StatusLine* price_label_ = nullptr;
+  QComboBox* expiration_combo_ = nullptr;
+  CallTableModel* call_model_ = nullptr;
+  CallTable* call_table_ = nullptr;
+  StatusLine* selection_label_ = nullptr;
+  QLineEdit* contracts_entry_ = nullptr;
+  QPushButton* calculate_button_ = nullptr;
+  ResultsNotebook* results_ = nullptr;
 };
 
 }  // namespace leap_desktop

@@ -1,161 +1,182 @@
+// Loading a ticker and an expiration: from a typed ticker to one chosen call.
 #include <QComboBox>
-#include <QItemSelectionModel>
-#include <QMainWindow>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <cmath>
 #include <limits>
 
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/status_line.hpp"
 
 namespace leap_desktop {
+namespace {
+
+// A load waits this long before the price line counts its seconds.
+constexpr int SECONDS_BEFORE_COUNTING = 3;
+
+}  // namespace
 
 void LeapDesktopApp::load_ticker() {
-  const auto normalized = normalized_ticker(ticker_var.get());
+  const auto normalized = normalized_ticker(ticker_entry_->text());
   if (!normalized) {
     _show_error(QStringLiteral("Invalid ticker"),
                 QStringLiteral("Use letters only, such as NVDA or BRK.B."));
     return;
   }
-  symbol = *normalized;
-  ticker_var.set(symbol);
-  _busy(true, loading_ticker_line(symbol));
+  symbol_ = *normalized;
+  ticker_entry_->setText(symbol_);
+  _busy(true);
+  set_loading_line(loading_ticker_line(symbol_));
 
-  const QString shown = expiration_var.get();
-  expiration_combo->setEnabled(false);
-  expiration_combo->clear();
-  expiration_var.set(shown);
+  // The list keeps showing its label (as a placeholder) while it has no choices.
+  expiration_combo_->setEnabled(false);
+  expiration_combo_->setPlaceholderText(expiration_combo_->currentIndex() >= 0
+                                            ? expiration_combo_->currentText()
+                                            : expiration_combo_->placeholderText());
+  expiration_combo_->clear();
   _clear_calls();
 
   const std::uint64_t request = ++ticker_request_;
   ++chain_request_;  // a chain still loading belongs to the ticker before
-  _run_background(
-      [load = core_calls.get_leap_expirations, ticker = symbol.toStdString()] {
-        return load(ticker);
-      },
-      [this, request](std::optional<leap::ExpirationsAnswer> result, std::exception_ptr error) {
-        if (request != ticker_request_) return;
-        _ticker_loaded(std::move(result), error);
-      });
+  _run_background(recording_causes([load = core_calls_.get_leap_expirations,
+                                    ticker = symbol_.toStdString()] { return load(ticker); }),
+                  [this, request](auto result, std::exception_ptr error) {
+                    if (request != ticker_request_) return;
+                    _ticker_loaded(std::move(result), error);
+                  });
 }
 
-void LeapDesktopApp::_busy(bool active, const QString& message) {
+void LeapDesktopApp::_busy(bool active) {
   if (active) {
-    root->setCursor(Qt::WaitCursor);
+    setCursor(Qt::WaitCursor);
   } else {
-    root->unsetCursor();
+    unsetCursor();
   }
-  load_button->setEnabled(!active);
-  if (!message.isEmpty()) price_var.set(message);
+  load_button_->setEnabled(!active);
 }
 
-void LeapDesktopApp::_ticker_loaded(std::optional<leap::ExpirationsAnswer> result,
+void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer>> result,
                                     std::exception_ptr error) {
   _busy(false);
+  if (!result || !result->value.message.empty()) {
+    // Nothing listed any more: the list shows nothing either.
+    expiration_combo_->setPlaceholderText(QString());
+  }
   if (!result) {
-    price_var.set(QStringLiteral("Could not load ticker"));
-    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)));
+    set_price_line(QStringLiteral("Could not load ticker"));
+    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)),
+                causes_of(error));
     return;
   }
-  if (!result->message.empty()) {
-    price_var.set(QStringLiteral("No usable options data"));
-    _show_error(QStringLiteral("Options unavailable"), QString::fromStdString(result->message));
+  const leap::ExpirationsAnswer& answer = result->value;
+  if (!answer.message.empty()) {
+    set_price_line(QStringLiteral("No usable options data"));
+    _show_error(QStringLiteral("Options unavailable"), QString::fromStdString(answer.message),
+                result->causes);
     return;
   }
-  current_price = result->price;
-  price_var.set(price_line(symbol, current_price));
+  current_price_ = answer.price;
+  set_price_line(price_line_text(symbol_, current_price_));
 
-  expiration_map.clear();
-  QStringList labels;
-  for (const auto& [expiration, dte] : result->expirations) {
+  // Each entry carries its date; the label is only what the user reads.
+  expiration_combo_->clear();
+  for (const auto& [expiration, dte] : answer.expirations) {
     const QString date = QString::fromStdString(expiration);
-    const QString label = expiration_label(date, dte);
-    labels << label;
-    expiration_map[label] = date;
+    expiration_combo_->addItem(expiration_label(date, dte), date);
   }
-  expiration_combo->clear();
-  expiration_combo->addItems(labels);
-  expiration_combo->setEnabled(true);
-  if (!labels.isEmpty()) {
-    expiration_var.set(labels.front());  // not a pick by the user: starts nothing by itself
+  expiration_combo_->setPlaceholderText(QString());
+  expiration_combo_->setEnabled(true);
+  if (expiration_combo_->count() > 0) {
+    expiration_combo_->setCurrentIndex(0);  // not a pick by the user: starts nothing by itself
     load_expiration();
   }
 }
 
 void LeapDesktopApp::load_expiration() {
-  const auto found = expiration_map.find(expiration_var.get());
-  if (found == expiration_map.end()) return;
-  const QString expiration = found->second;
-  expiration_combo->setEnabled(false);
-  price_var.set(loading_chain_line(symbol, expiration));
+  const std::optional<QString> expiration = shown_expiration();
+  if (!expiration) return;
+  expiration_combo_->setEnabled(false);
+  set_loading_line(loading_chain_line(symbol_, *expiration));
   _clear_calls();
 
   const std::uint64_t request = ++chain_request_;
-  _run_background([load = core_calls.get_call_choices, ticker = symbol.toStdString(),
-                   date = expiration.toStdString()] { return load(ticker, date); },
-                  [this, request, expiration](std::optional<leap::CallChoicesAnswer> result,
-                                              std::exception_ptr error) {
-                    if (request != chain_request_) return;
-                    _expiration_loaded(expiration, std::move(result), error);
-                  });
+  _run_background(
+      recording_causes([load = core_calls_.get_call_choices, ticker = symbol_.toStdString(),
+                        date = expiration->toStdString()] { return load(ticker, date); }),
+      [this, request](auto result, std::exception_ptr error) {
+        if (request != chain_request_) return;
+        _expiration_loaded(std::move(result), error);
+      });
 }
 
-void LeapDesktopApp::_expiration_loaded(const QString& /*expiration*/,
-                                        std::optional<leap::CallChoicesAnswer> result,
+void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAnswer>> result,
                                         std::exception_ptr error) {
-  expiration_combo->setEnabled(true);
-  price_var.set(price_line(symbol, current_price));
+  expiration_combo_->setEnabled(true);
+  set_price_line(price_line_text(symbol_, current_price_));
   if (!result) {
-    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)));
+    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)),
+                causes_of(error));
     return;
   }
-  if (!result->message.empty()) {
-    _show_error(QStringLiteral("Options unavailable"), QString::fromStdString(result->message));
+  if (!result->value.message.empty()) {
+    _show_error(QStringLiteral("Options unavailable"),
+                QString::fromStdString(result->value.message), result->causes);
     return;
   }
 
-  calls = std::move(result->choices);
-  QTreeWidgetItem* nearest = nullptr;
+  call_model_->set_calls(std::move(result->value.choices));
+  std::optional<int> nearest;
   double best_distance = std::numeric_limits<double>::infinity();
+  const auto& calls = call_model_->calls();
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    auto* row = add_call_row(contract_table, static_cast<int>(i), calls[i]);
-    const double distance = std::abs(calls[i].strike - current_price);
+    const double distance = std::abs(calls[i].strike - current_price_);
     if (distance < best_distance) {
       best_distance = distance;
-      nearest = row;
+      nearest = static_cast<int>(i);
     }
   }
-  if (nearest != nullptr) {
-    contract_table->selectionModel()->setCurrentIndex(
-        contract_table->indexFromItem(nearest),
-        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // Centred, so that the strikes on both sides show too.
-    contract_table->scrollToItem(nearest, QAbstractItemView::PositionAtCenter);
+  if (nearest) {
+    call_table_->select_only(*nearest);
     contract_selected();
   }
 }
 
 void LeapDesktopApp::_clear_calls() {
-  contract_table->clear();
-  calls.clear();
-  selected_call.reset();
-  selection_var.set(QStringLiteral("Select a call contract above"));
-  calculate_button->setEnabled(false);
+  call_model_->clear();
+  selected_call_.reset();
+  selection_label_->set_full_text(QStringLiteral("Select a call contract above"));
+  calculate_button_->setEnabled(false);
 }
 
 void LeapDesktopApp::contract_selected() {
-  for (int i = 0; i < contract_table->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* row = contract_table->topLevelItem(i);
-    if (!row->isSelected()) continue;
-    const auto id = call_row_id(row);
-    if (!id || *id < 0 || static_cast<std::size_t>(*id) >= calls.size()) return;
-    selected_call = calls[static_cast<std::size_t>(*id)];
-    selection_var.set(selection_line(symbol, *selected_call));
-    calculate_button->setEnabled(true);
-    return;
-  }
+  const std::optional<int> row = call_table_->first_selected_row();
+  if (!row) return;
+  const auto call = call_model_->call(*row);
+  if (!call) return;
+  selected_call_ = call;
+  selection_label_->set_full_text(selection_line(symbol_, *selected_call_));
+  calculate_button_->setEnabled(true);
+}
+
+void LeapDesktopApp::set_price_line(const QString& text) {
+  waiting_clock_.stop();
+  loading_line_.clear();
+  price_label_->set_full_text(text);
+}
+
+void LeapDesktopApp::set_loading_line(const QString& text) {
+  price_label_->set_full_text(text);
+  loading_line_ = text;
+  loading_since_.start();
+  waiting_clock_.start();
+}
+
+void LeapDesktopApp::show_waited_time() {
+  const int seconds = static_cast<int>(loading_since_.elapsed() / 1000);
+  if (loading_line_.isEmpty() || seconds < SECONDS_BEFORE_COUNTING) return;
+  price_label_->set_full_text(waited_line(loading_line_, seconds));
 }
 
 }  // namespace leap_desktop

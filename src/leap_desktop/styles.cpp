@@ -1,5 +1,8 @@
 #include "leap_desktop/styles.hpp"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
 #include <QStyleFactory>
 #include <QVariant>
 #include <QWidget>
@@ -28,6 +31,7 @@ QLineEdit[leapStyle="Modern"] { padding: 5px; }
 QComboBox[leapStyle="Modern"] { padding: 4px; }
 QTreeView { font: 9pt "Segoe UI"; }
 QTreeView QHeaderView { font: bold 9pt "Segoe UI"; }
+QTreeView QHeaderView::section { padding: 0px 6px; }
 QTabWidget[leapStyle="Modern"] > QTabBar { font: 10pt "Segoe UI"; }
 QTabWidget[leapStyle="Modern"] > QTabBar::tab { padding: 6px 12px; }
 QLineEdit#ticker_entry { font: bold 12pt "Segoe UI"; }
@@ -41,6 +45,18 @@ QString widget_style_name() {
   const QString native = QStringLiteral("windowsvista");
   return QStyleFactory::keys().contains(native, Qt::CaseInsensitive) ? native
                                                                      : QStringLiteral("Fusion");
+}
+
+void configure_style(QWidget& window) {
+  // Segoe UI is a Windows font. Elsewhere Liberation Sans stands in (narrower and a little
+  // shorter than the usual fallback, DejaVu Sans, so the controls keep the room they were
+  // laid out in); where neither is installed, Qt's own fallback.
+  const QString segoe = QStringLiteral("Segoe UI");
+  if (!QFontDatabase::hasFamily(segoe)) {
+    QFont::insertSubstitutions(segoe, {QStringLiteral("Liberation Sans")});
+  }
+  QApplication::setStyle(widget_style_name());
+  window.setStyleSheet(window_style_sheet());
 }
 
 }  // namespace leap_desktop

@@ -21,6 +21,10 @@ QString window_style_sheet();
 // The native Windows style where Qt offers it, Fusion elsewhere.
 QString widget_style_name();
 
+// The widget style, the style sheet of `window`, and a stand-in for "Segoe UI" where the
+// system lacks it.
+void configure_style(QWidget& window);
+
 }  // namespace leap_desktop
 
 #endif  // LEAP_DESKTOP_STYLES_HPP

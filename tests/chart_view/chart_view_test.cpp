@@ -1,13 +1,13 @@
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <stdexcept>
 
-#include "lanczos.hpp"
+#include "leap_desktop/chart_view/lanczos.hpp"
 
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 namespace {
 
 std::vector<std::uint8_t> encode_png(const RgbImage& image) {
@@ -129,4 +129,4 @@ TEST(ChartView, BrokenBytesAreAnError) {
 }
 
 }  // namespace
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view

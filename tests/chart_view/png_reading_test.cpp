@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "chart_view.hpp"
-#include "png_rows.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view/png_rows.hpp"
 
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -149,7 +149,7 @@ TEST(PngReading, OtherKindsOfPngReadAsLibpngReadsThem) {
     const Bytes png = encode(width, height, rows, c.how);
     ASSERT_FALSE(read_png_file(png).is_plain_rgb()) << c.name;
     const RgbImage decoded = decode_png(png);
-    const RgbImage reference = decode_png_with_libpng(png);
+    const RgbImage reference = decode_png_with_libpng(read_png_file(png), png);
     EXPECT_EQ(decoded.width, width) << c.name;
     EXPECT_EQ(decoded.height, height) << c.name;
     EXPECT_EQ(decoded.pixels, reference.pixels) << c.name;
@@ -214,4 +214,4 @@ TEST(PngReading, ScaledChartMatchesScalingTheDecodedPicture) {
 }
 
 }  // namespace
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view

@@ -7,18 +7,26 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <leap_chart/leap_chart.hpp>
 #include <mutex>
 #include <stdexcept>
 
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
 namespace {
+
+using chart_view::chart_box;
+using chart_view::decode_png;
+using chart_view::fitted_size;
+using chart_view::PixelSize;
+using chart_view::RgbImage;
 
 const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
                                            call_row(150, 16.2, 16.8, 0.44),
@@ -38,15 +46,17 @@ struct Evaluation {
 class EvaluationLog {
  public:
   // Puts a recording evaluation in the window's place; the real one still answers.
-  void install(LeapDesktopApp& app) {
-    app.core_calls.evaluate_leap = [this](std::string_view symbol, double strike,
-                                          std::string_view expiration, int contracts) {
-      {
-        std::lock_guard lock(mutex_);
-        calls_.push_back({std::string(symbol), strike, std::string(expiration), contracts});
-      }
-      return leap::evaluate_leap(symbol, strike, expiration, contracts);
-    };
+  void install(TestWindow& window) {
+    window.core->replace([this](CoreCalls& calls) {
+      calls.evaluate_leap = [this](std::string_view symbol, double strike,
+                                   std::string_view expiration, int contracts) {
+        {
+          std::lock_guard lock(mutex_);
+          calls_.push_back({std::string(symbol), strike, std::string(expiration), contracts});
+        }
+        return leap::evaluate_leap(symbol, strike, expiration, contracts);
+      };
+    });
   }
   std::vector<Evaluation> calls() const {
     std::lock_guard lock(mutex_);
@@ -63,22 +73,23 @@ struct LoadedWindow {
   LoadedWindow() {
     window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
     window.load(QStringLiteral("NVDA"));
-    log.install(app);
+    log.install(window);
   }
 
   void calculate() {
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
     if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
   }
 
   void pick_row(int row) {
-    const QRect rect = app.contract_table->visualItemRect(app.contract_table->topLevelItem(row));
-    QTest::mouseClick(app.contract_table->viewport(), Qt::LeftButton, {}, rect.center());
+    const QRect rect = ui.contract_table->visualRect(ui.contract_table->model()->index(row, 0));
+    QTest::mouseClick(ui.contract_table->viewport(), Qt::LeftButton, {}, rect.center());
   }
 
+  EvaluationLog log;  // outlives the window, whose workers may still use it
   TestWindow window;
   LeapDesktopApp& app = *window.app;
-  EvaluationLog log;
+  const Controls& ui = *window.ui;
 };
 
 // What the chart tab shows, to compare before and after.
@@ -92,9 +103,11 @@ struct ChartState {
   bool operator==(const ChartState&) const = default;
 };
 
-ChartState chart_state(const LeapDesktopApp& app) {
-  return {app.chart_bytes, app.chart_photo ? app.chart_photo->cacheKey() : 0,
-          app.chart_status->text(), app.save_button->isEnabled(), app.notebook->currentWidget()};
+ChartState chart_state(const TestWindow& window) {
+  const LeapDesktopApp& app = *window.app;
+  const Controls& ui = *window.ui;
+  return {app.chart_bytes(), ui.chart_label->shown() ? ui.chart_label->shown()->cacheKey() : 0,
+          ui.chart_status->text(), ui.save_button->isEnabled(), ui.notebook->currentWidget()};
 }
 
 leap::LeapResult evaluated(double strike, int contracts = 1) {
@@ -136,8 +149,8 @@ class CalculationTest : public QObject {
     QFETCH(QString, typed);
     QFETCH(int, count);
     LoadedWindow loaded;
-    loaded.app.contracts_var.set(typed);
-    const QString summary_before = loaded.app.summary_text->toPlainText();
+    loaded.ui.contracts_entry->setText(typed);
+    const QString summary_before = loaded.ui.summary_text->toPlainText();
     loaded.calculate();
 
     if (count == 0) {
@@ -146,9 +159,9 @@ class CalculationTest : public QObject {
       QCOMPARE(loaded.window.dialogs->errors[0].text,
                QStringLiteral("Enter a whole number from 1 through 500."));
       QVERIFY(loaded.log.calls().empty());
-      QCOMPARE(loaded.app.summary_text->toPlainText(), summary_before);
-      QVERIFY(loaded.app.calculate_button->isEnabled());
-      QCOMPARE(loaded.app.contracts_var.get(), typed);
+      QCOMPARE(loaded.ui.summary_text->toPlainText(), summary_before);
+      QVERIFY(loaded.ui.calculate_button->isEnabled());
+      QCOMPARE(loaded.ui.contracts_entry->text(), typed);
       return;
     }
     QVERIFY(loaded.window.dialogs->errors.empty());
@@ -156,22 +169,23 @@ class CalculationTest : public QObject {
     QCOMPARE(loaded.log.calls()[0].contracts, count);
   }
 
-  // An invalid count is refused before anything else is looked at, even with no call chosen.
+  // An invalid count is refused before anything else is looked at, even with no call chosen
+  // (Return in the count entry calculates, also while the button is disabled).
   void count_refused_without_a_call() {
     TestWindow window;
-    window.app->contracts_var.set(QStringLiteral("0"));
-    window.app->calculate();
+    window.ui->contracts_entry->setText(QStringLiteral("0"));
+    QTest::keyClick(window.ui->contracts_entry, Qt::Key_Return);
     QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
     QCOMPARE(window.dialogs->errors[0].title, QStringLiteral("Invalid contracts"));
     QCOMPARE(window.app->jobs_in_flight(), 0);
 
     // A valid count with no call chosen does nothing at all.
-    window.app->contracts_var.set(QStringLiteral("3"));
-    window.app->calculate();
+    window.ui->contracts_entry->setText(QStringLiteral("3"));
+    QTest::keyClick(window.ui->contracts_entry, Qt::Key_Return);
     QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
     QCOMPARE(window.app->jobs_in_flight(), 0);
-    QVERIFY(window.app->summary_text->toPlainText().isEmpty());
-    QCOMPARE(window.root.cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(window.ui->summary_text->toPlainText().isEmpty());
+    QCOMPARE(window.app->cursor().shape(), Qt::ArrowCursor);
   }
 
   void minus_and_plus_data() {
@@ -200,18 +214,30 @@ class CalculationTest : public QObject {
     QFETCH(bool, plus);
     QFETCH(QString, shown);
     TestWindow window;
-    LeapDesktopApp& app = *window.app;
-    window.root.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window.root));
-    app.ticker_entry->setFocus();
-    app.contracts_var.set(typed);
+    const Controls& ui = *window.ui;
+    window.app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.app.get()));
+    ui.ticker_entry->setFocus();
+    ui.contracts_entry->setText(typed);
 
-    QTest::mouseClick(plus ? app.plus_button : app.minus_button, Qt::LeftButton);
-    QCOMPARE(app.contracts_var.get(), shown);
+    QTest::mouseClick(plus ? ui.plus_button : ui.minus_button, Qt::LeftButton);
+    QCOMPARE(ui.contracts_entry->text(), shown);
     // Ready to be typed over.
-    QVERIFY(app.contracts_entry->hasFocus());
-    QCOMPARE(app.contracts_entry->selectedText(), shown);
+    QVERIFY(ui.contracts_entry->hasFocus());
+    QCOMPARE(ui.contracts_entry->selectedText(), shown);
     QVERIFY(window.dialogs->errors.empty());
+  }
+
+  // Return in the count entry does what the calculate button does.
+  void return_in_the_count_entry_calculates() {
+    LoadedWindow loaded;
+    loaded.ui.contracts_entry->setText(QStringLiteral("4"));
+    QTest::keyClick(loaded.ui.contracts_entry, Qt::Key_Return);
+    QVERIFY(loaded.window.wait_for_jobs());
+    QCOMPARE(loaded.log.calls().size(), std::size_t{1});
+    QCOMPARE(loaded.log.calls()[0].contracts, 4);
+    QCOMPARE(loaded.ui.summary_text->toPlainText(), report_of(evaluated(150, 4)));
+    QVERIFY(loaded.app.chart_bytes().has_value());
   }
 
   // From the button to the chart: the state while the job runs, the job's inputs, and
@@ -219,21 +245,22 @@ class CalculationTest : public QObject {
   void calculation_to_chart() {
     LoadedWindow loaded;
     LeapDesktopApp& app = loaded.app;
-    app.contracts_var.set(QStringLiteral(" 3"));
-    const ChartState before = chart_state(app);
+    const Controls& ui = loaded.ui;
+    ui.contracts_entry->setText(QStringLiteral(" 3"));
+    const ChartState before = chart_state(loaded.window);
     loaded.window.market->hold();
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
 
-    QCOMPARE(app.summary_text->toPlainText(), CALCULATING);
-    QVERIFY(app.summary_text->isReadOnly());
-    QCOMPARE(loaded.window.root.cursor().shape(), Qt::WaitCursor);
-    QVERIFY(!app.calculate_button->isEnabled());
+    QCOMPARE(ui.summary_text->toPlainText(), CALCULATING);
+    QVERIFY(ui.summary_text->isReadOnly());
+    QCOMPARE(loaded.window.app->cursor().shape(), Qt::WaitCursor);
+    QVERIFY(!ui.calculate_button->isEnabled());
     for (QWidget* usable : std::initializer_list<QWidget*>{
-             app.load_button, app.expiration_combo, app.contract_table, app.contracts_entry,
-             app.minus_button, app.plus_button, app.ticker_entry}) {
+             ui.load_button, ui.expiration_combo, ui.contract_table, ui.contracts_entry,
+             ui.minus_button, ui.plus_button, ui.ticker_entry}) {
       QVERIFY2(usable->isEnabled(), qPrintable(usable->objectName()));
     }
-    QCOMPARE(chart_state(app), before);
+    QCOMPARE(chart_state(loaded.window), before);
 
     loaded.window.market->release_all();
     QVERIFY(loaded.window.wait_for_jobs());
@@ -246,27 +273,27 @@ class CalculationTest : public QObject {
 
     const leap::LeapResult expected = evaluated(150, 3);
     QVERIFY(expected.setup.has_value());
-    QCOMPARE(app.summary_text->toPlainText(), report_of(expected));
-    QVERIFY(app.summary_text->toPlainText().contains(QStringLiteral("$NVDA")));
-    QVERIFY(app.summary_text->isReadOnly());
-    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(app.calculate_button->isEnabled());
+    QCOMPARE(ui.summary_text->toPlainText(), report_of(expected));
+    QVERIFY(ui.summary_text->toPlainText().contains(QStringLiteral("$NVDA")));
+    QVERIFY(ui.summary_text->isReadOnly());
+    QCOMPARE(loaded.window.app->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(ui.calculate_button->isEnabled());
     QVERIFY(loaded.window.dialogs->errors.empty());
 
     // The chart drawn with the window's brand line, kept as drawn and shown fitted.
-    QVERIFY(app.chart_bytes.has_value());
-    QVERIFY(*app.chart_bytes == chart_of(expected));
-    const RgbImage full = decode_png(*app.chart_bytes);
+    QVERIFY(app.chart_bytes().has_value());
+    QVERIFY(*app.chart_bytes() == chart_of(expected));
+    const RgbImage full = decode_png(*app.chart_bytes());
     QCOMPARE(full.width, 1840);
     QCOMPARE(full.height, 1446);
-    QCOMPARE(app.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
-    QVERIFY(app.save_button->isEnabled());
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
-    QVERIFY(app.chart_photo.has_value());
-    const PixelSize label{app.chart_label->width(), app.chart_label->height()};
+    QCOMPARE(ui.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
+    QVERIFY(ui.save_button->isEnabled());
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
+    QVERIFY(ui.chart_label->shown().has_value());
+    const PixelSize label{ui.chart_label->width(), ui.chart_label->height()};
     const PixelSize shown = fitted_size({1840, 1446}, chart_box(label));
-    QTRY_COMPARE(app.chart_photo->size(), QSize(shown.width, shown.height));
-    QCOMPARE(app.chart_label->pixmap().cacheKey(), app.chart_photo->cacheKey());
+    QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(shown.width, shown.height));
+    QCOMPARE(ui.chart_label->pixmap().cacheKey(), ui.chart_label->shown()->cacheKey());
     QVERIFY(label.width > 312);  // the tab in front gave the label its real size
   }
 
@@ -281,10 +308,11 @@ class CalculationTest : public QObject {
     QFETCH(bool, summary_in_front);
     LoadedWindow loaded;
     LeapDesktopApp& app = loaded.app;
+    const Controls& ui = loaded.ui;
     loaded.calculate();
-    QVERIFY(app.chart_bytes.has_value());
-    if (summary_in_front) app.notebook->setCurrentWidget(app.summary_tab);
-    const ChartState before = chart_state(app);
+    QVERIFY(app.chart_bytes().has_value());
+    if (summary_in_front) ui.notebook->setCurrentWidget(ui.summary_tab);
+    const ChartState before = chart_state(loaded.window);
 
     auto failing = stock(150, {300}, CHAIN);
     failing.chain_failures[date_in(300)] = {};
@@ -294,15 +322,15 @@ class CalculationTest : public QObject {
     const leap::LeapResult expected = evaluated(150);
     QCOMPARE(QString::fromStdString(expected.error),
              QString::fromUtf8(leap::DATA_UNAVAILABLE.data()));
-    const QString summary = app.summary_text->toPlainText();
+    const QString summary = ui.summary_text->toPlainText();
     QCOMPARE(summary, report_of(expected));
     QVERIFY(
         summary.section(QLatin1Char('\n'), 0, 0).contains(QString::fromStdString(expected.error)));
     QVERIFY(summary.contains(QStringLiteral("\n\n")));
     QVERIFY(loaded.window.dialogs->errors.empty());
-    QCOMPARE(chart_state(app), before);
-    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(app.calculate_button->isEnabled());
+    QCOMPARE(chart_state(loaded.window), before);
+    QCOMPARE(loaded.window.app->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(ui.calculate_button->isEnabled());
   }
 
   // Anything thrown by the evaluation or the drawing fails the job: the summary line and the
@@ -317,34 +345,36 @@ class CalculationTest : public QObject {
     QFETCH(bool, in_drawing);
     QFETCH(QString, message);
     LoadedWindow loaded;
-    LeapDesktopApp& app = loaded.app;
+    const Controls& ui = loaded.ui;
     loaded.calculate();
-    const ChartState before = chart_state(app);
+    const ChartState before = chart_state(loaded.window);
     QVERIFY(before.bytes.has_value());
 
     const std::string what = message.toStdString();
     if (in_drawing) {
-      app.core_calls.build_profit_chart = [what](const leap::LeapSetup&,
-                                                 std::string_view) -> std::vector<std::uint8_t> {
-        throw std::invalid_argument(what);
-      };
+      loaded.window.core->replace([what](CoreCalls& calls) {
+        calls.build_profit_chart = [what](const leap::LeapSetup&,
+                                          std::string_view) -> std::vector<std::uint8_t> {
+          throw std::invalid_argument(what);
+        };
+      });
     } else {
-      app.core_calls.evaluate_leap = [what](std::string_view, double, std::string_view,
-                                            int) -> leap::LeapResult {
-        throw std::runtime_error(what);
-      };
+      loaded.window.core->replace([what](CoreCalls& calls) {
+        calls.evaluate_leap = [what](std::string_view, double, std::string_view,
+                                     int) -> leap::LeapResult { throw std::runtime_error(what); };
+      });
     }
     loaded.calculate();
 
-    QCOMPARE(app.summary_text->toPlainText(), "Calculation failed: " + message);
+    QCOMPARE(ui.summary_text->toPlainText(), "Calculation failed: " + message);
     QCOMPARE(loaded.window.dialogs->errors.size(), std::size_t{1});
     const ShownError& error = loaded.window.dialogs->errors[0];
     QCOMPARE(error.title, QStringLiteral("Calculation error"));
     QCOMPARE(error.text, message);
     QCOMPARE(error.state_when_shown.cursor, Qt::ArrowCursor);
     QVERIFY(error.state_when_shown.calculate_enabled);
-    QCOMPARE(chart_state(app), before);
-    QVERIFY(app.summary_text->isReadOnly());
+    QCOMPARE(chart_state(loaded.window), before);
+    QVERIFY(ui.summary_text->isReadOnly());
   }
 
   // A second calculation started while the first runs: each completion is applied as it comes,
@@ -352,33 +382,34 @@ class CalculationTest : public QObject {
   void overlapping_calculations() {
     LoadedWindow loaded;
     LeapDesktopApp& app = loaded.app;
+    const Controls& ui = loaded.ui;
     const auto first_market = loaded.window.market;
     first_market->hold();
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);  // the $150 call
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);  // the $150 call
     QTRY_COMPARE(first_market->waiting(), 1);
 
     loaded.window.replace_market();
     loaded.window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
     loaded.pick_row(2);  // choosing a call enables the button again
-    QVERIFY(app.calculate_button->isEnabled());
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);  // the $160 call
+    QVERIFY(ui.calculate_button->isEnabled());
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);  // the $160 call
     QVERIFY(loaded.window.wait_for_jobs(1));
 
     const leap::LeapResult second = evaluated(160);
-    QCOMPARE(app.summary_text->toPlainText(), report_of(second));
-    QVERIFY(*app.chart_bytes == chart_of(second));
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QCOMPARE(ui.summary_text->toPlainText(), report_of(second));
+    QVERIFY(*app.chart_bytes() == chart_of(second));
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
     // Each completion sets the cursor back, whatever still runs.
-    QCOMPARE(loaded.window.root.cursor().shape(), Qt::ArrowCursor);
-    QVERIFY(app.calculate_button->isEnabled());
+    QCOMPARE(loaded.window.app->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(ui.calculate_button->isEnabled());
 
-    app.notebook->setCurrentWidget(app.summary_tab);
+    ui.notebook->setCurrentWidget(ui.summary_tab);
     first_market->release_all();
     QVERIFY(loaded.window.wait_for_jobs());
     const leap::LeapResult first = evaluated(150);
-    QCOMPARE(app.summary_text->toPlainText(), report_of(first));
-    QVERIFY(*app.chart_bytes == chart_of(first));
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QCOMPARE(ui.summary_text->toPlainText(), report_of(first));
+    QVERIFY(*app.chart_bytes() == chart_of(first));
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
     QVERIFY(loaded.window.dialogs->errors.empty());
     const auto calls = loaded.log.calls();
     QCOMPARE(calls.size(), std::size_t{2});
@@ -391,28 +422,29 @@ class CalculationTest : public QObject {
   void completion_after_the_table_was_cleared() {
     LoadedWindow loaded;
     LeapDesktopApp& app = loaded.app;
+    const Controls& ui = loaded.ui;
     const auto first_market = loaded.window.market;
     first_market->hold();
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
     QTRY_COMPARE(first_market->waiting(), 1);
 
     loaded.window.replace_market();
     loaded.window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
     loaded.window.load(QStringLiteral("ZZZZ"), 1);  // unknown: the table stays empty
     QCOMPARE(loaded.window.state().table_rows, 0);
-    QVERIFY(!app.calculate_button->isEnabled());
-    QVERIFY(!app.selected_call);
+    QVERIFY(!ui.calculate_button->isEnabled());
+    QVERIFY(!app.selected_call());
 
     first_market->release_all();
     QVERIFY(loaded.window.wait_for_jobs());
-    QVERIFY(app.calculate_button->isEnabled());
-    QCOMPARE(app.summary_text->toPlainText(), report_of(evaluated(150)));
+    QVERIFY(ui.calculate_button->isEnabled());
+    QCOMPARE(ui.summary_text->toPlainText(), report_of(evaluated(150)));
 
-    const QString summary = app.summary_text->toPlainText();
+    const QString summary = ui.summary_text->toPlainText();
     const std::size_t boxes = loaded.window.dialogs->errors.size();
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
     QCOMPARE(app.jobs_in_flight(), 0);
-    QCOMPARE(app.summary_text->toPlainText(), summary);
+    QCOMPARE(ui.summary_text->toPlainText(), summary);
     QCOMPARE(loaded.window.dialogs->errors.size(), boxes);
     QCOMPARE(loaded.log.calls().size(), std::size_t{1});
   }

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <stdexcept>
 
 #include "test_suites.hpp"
@@ -18,16 +18,16 @@ std::vector<leap::ChainRow> chain_of_strikes(const std::vector<double>& strikes)
   return chain;
 }
 
-QString selected_rows(const QTreeWidget* table) {
+QString selected_rows(const QTreeView* table) {
   QStringList ids;
-  for (int i = 0; i < table->topLevelItemCount(); ++i) {
-    if (table->topLevelItem(i)->isSelected()) ids << QString::number(i);
+  for (int i = 0; i < table->model()->rowCount(); ++i) {
+    if (table->selectionModel()->isRowSelected(i)) ids << QString::number(i);
   }
   return ids.join(',');
 }
 
-void click_row(QTreeWidget* table, int row, Qt::KeyboardModifiers modifiers = {}) {
-  const QRect rect = table->visualItemRect(table->topLevelItem(row));
+void click_row(QTreeView* table, int row, Qt::KeyboardModifiers modifiers = {}) {
+  const QRect rect = table->visualRect(table->model()->index(row, 0));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, rect.center());
 }
 
@@ -57,17 +57,17 @@ class ChainLoadTest : public QObject {
         {"$160", "$3.20", "$3.10 / $3.30", "0.0%"},
         {"$1500", "$1.00", "$1.00 / $1.01", "100.0%"},
     };
-    QCOMPARE(table_rows(*window.app), expected);
-    const auto* table = window.app->contract_table;
-    for (int i = 0; i < table->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem* row = table->topLevelItem(i);
-      QCOMPARE(row->data(0, Qt::UserRole).toString(), QString::number(i));
-      QCOMPARE(row->textAlignment(0), int(Qt::AlignRight | Qt::AlignVCenter));
-      QCOMPARE(row->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
-      QCOMPARE(row->textAlignment(2), int(Qt::AlignCenter));
-      QCOMPARE(row->textAlignment(3), int(Qt::AlignRight | Qt::AlignVCenter));
-      QCOMPARE(table->visualItemRect(row).height(), 25);
-      QCOMPARE(window.app->calls[static_cast<std::size_t>(i)].strike,
+    QCOMPARE(table_rows(*window.ui), expected);
+    const auto* table = window.ui->contract_table;
+    const int alignments[] = {Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
+                              Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
+    for (int i = 0; i < table->model()->rowCount(); ++i) {
+      for (int column = 0; column < 4; ++column) {
+        const QModelIndex cell = table->model()->index(i, column);
+        QCOMPARE(cell.data(Qt::TextAlignmentRole).toInt(), alignments[column]);
+        QCOMPARE(table->visualRect(cell).height(), 25);
+      }
+      QCOMPARE(window.app->calls()[static_cast<std::size_t>(i)].strike,
                expected[static_cast<std::size_t>(i)][0].mid(1).toDouble());
     }
   }
@@ -93,18 +93,18 @@ class ChainLoadTest : public QObject {
     window.market->set_symbol("NVDA", stock(price, {300}, chain_of_strikes(strikes)));
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
 
-    QCOMPARE(selected_rows(app.contract_table), QString::number(selected));
-    QTreeWidgetItem* row = app.contract_table->topLevelItem(selected);
-    QCOMPARE(app.contract_table->currentItem(), row);
-    QVERIFY(
-        app.contract_table->viewport()->rect().contains(app.contract_table->visualItemRect(row)));
-    QVERIFY(app.selected_call.has_value());
-    QCOMPARE(app.selected_call->strike, strikes[static_cast<std::size_t>(selected)]);
+    QCOMPARE(selected_rows(ui.contract_table), QString::number(selected));
+    const QModelIndex row = ui.contract_table->model()->index(selected, 0);
+    QCOMPARE(ui.contract_table->currentIndex().row(), selected);
+    QVERIFY(ui.contract_table->viewport()->rect().contains(ui.contract_table->visualRect(row)));
+    QVERIFY(app.selected_call().has_value());
+    QCOMPARE(app.selected_call()->strike, strikes[static_cast<std::size_t>(selected)]);
     const QString strike = QString::number(strikes[static_cast<std::size_t>(selected)]);
-    QCOMPARE(app.selection_var.get(),
+    QCOMPARE(ui.selection_label->full_text(),
              "$NVDA" + BULLET + "$" + strike + " CALL" + BULLET + "$2.25 premium");
-    QVERIFY(app.calculate_button->isEnabled());
+    QVERIFY(ui.calculate_button->isEnabled());
   }
 
   void picking_rows() {
@@ -112,23 +112,26 @@ class ChainLoadTest : public QObject {
     window.market->set_symbol("NVDA", stock(150, {300}, chain_of_strikes({140, 150, 160})));
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
-    QCOMPARE(app.selected_call->strike, 150.0);
+    const Controls& ui = *window.ui;
+    QCOMPARE(app.selected_call()->strike, 150.0);
 
-    click_row(app.contract_table, 2);
-    QCOMPARE(app.selected_call->strike, 160.0);
-    QCOMPARE(app.selection_var.get(), "$NVDA" + BULLET + "$160 CALL" + BULLET + "$2.25 premium");
+    click_row(ui.contract_table, 2);
+    QCOMPARE(app.selected_call()->strike, 160.0);
+    QCOMPARE(ui.selection_label->full_text(),
+             "$NVDA" + BULLET + "$160 CALL" + BULLET + "$2.25 premium");
 
     // With several rows selected, the first in table order counts.
-    click_row(app.contract_table, 0, Qt::ControlModifier);
-    QCOMPARE(selected_rows(app.contract_table), QStringLiteral("0,2"));
-    QCOMPARE(app.selected_call->strike, 140.0);
+    click_row(ui.contract_table, 0, Qt::ControlModifier);
+    QCOMPARE(selected_rows(ui.contract_table), QStringLiteral("0,2"));
+    QCOMPARE(app.selected_call()->strike, 140.0);
 
     // No row selected: the last choice stays.
-    app.contract_table->clearSelection();
-    QCOMPARE(selected_rows(app.contract_table), QString());
-    QCOMPARE(app.selected_call->strike, 140.0);
-    QCOMPARE(app.selection_var.get(), "$NVDA" + BULLET + "$140 CALL" + BULLET + "$2.25 premium");
-    QVERIFY(app.calculate_button->isEnabled());
+    ui.contract_table->clearSelection();
+    QCOMPARE(selected_rows(ui.contract_table), QString());
+    QCOMPARE(app.selected_call()->strike, 140.0);
+    QCOMPARE(ui.selection_label->full_text(),
+             "$NVDA" + BULLET + "$140 CALL" + BULLET + "$2.25 premium");
+    QVERIFY(ui.calculate_button->isEnabled());
   }
 
   void picking_an_expiration() {
@@ -138,28 +141,30 @@ class ChainLoadTest : public QObject {
     window.market->set_symbol("NVDA", listing);
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
     QCOMPARE(window.state().table_rows, 2);
 
     window.market->hold();
-    app.expiration_combo->setFocus();
-    QTest::keyClick(app.expiration_combo, Qt::Key_Down);
-    QCOMPARE(app.expiration_var.get(), qdate_in(300) + BULLET + "300 DTE" + BULLET + "LEAP");
+    ui.expiration_combo->setFocus();
+    QTest::keyClick(ui.expiration_combo, Qt::Key_Down);
+    QCOMPARE(shown_label(ui.expiration_combo),
+             qdate_in(300) + BULLET + "300 DTE" + BULLET + "LEAP");
     // Loading a chain: the list is locked with its choices, Load stays usable, no wait cursor.
     QCOMPARE(window.state(),
              (WindowState{"Loading $NVDA call chain for " + qdate_in(300) + "\u2026", true, false,
                           2, 0, false, Qt::ArrowCursor}));
-    QVERIFY(!app.selected_call);
-    QCOMPARE(app.selection_var.get(), QStringLiteral("Select a call contract above"));
+    QVERIFY(!app.selected_call());
+    QCOMPARE(ui.selection_label->full_text(), QStringLiteral("Select a call contract above"));
 
     window.market->release_all();
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
                                           true, 2, 3, true, Qt::ArrowCursor}));
-    QCOMPARE(app.calls.size(), std::size_t{3});
+    QCOMPARE(app.calls().size(), std::size_t{3});
 
     // Picking the entry already shown loads it again.
     const int requests = window.market->requests();
-    emit app.expiration_combo->activated(app.expiration_combo->currentIndex());
+    emit ui.expiration_combo->activated(ui.expiration_combo->currentIndex());
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.market->requests(), requests + 1);
     QCOMPARE(window.state().table_rows, 3);
@@ -191,10 +196,11 @@ class ChainLoadTest : public QObject {
     if (kind == 3) listing.chains[date_in(300)] = {call_row(100, 0, 0, 0.3)};
     window.market->set_symbol("NVDA", listing);
     if (kind == 0) {
-      window.app->core_calls.get_call_choices = [](std::string_view,
-                                                   std::string_view) -> leap::CallChoicesAnswer {
-        throw std::runtime_error("chain parser crashed");
-      };
+      window.core->replace([](CoreCalls& calls) {
+        calls.get_call_choices = [](std::string_view, std::string_view) -> leap::CallChoicesAnswer {
+          throw std::runtime_error("chain parser crashed");
+        };
+      });
     }
     window.load(QStringLiteral("NVDA"));
 
@@ -206,8 +212,8 @@ class ChainLoadTest : public QObject {
     QCOMPARE(error.text, text);
     QCOMPARE(error.state_when_shown, failed);
     QCOMPARE(window.state(), failed);
-    QVERIFY(window.app->calls.empty());
-    QVERIFY(!window.app->selected_call);
+    QVERIFY(window.app->calls().empty());
+    QVERIFY(!window.app->selected_call());
   }
 };
 

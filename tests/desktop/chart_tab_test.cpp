@@ -11,13 +11,19 @@
 #include <QTest>
 #include <leap_chart/leap_chart.hpp>
 
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/results_notebook.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
 namespace {
+
+using chart_view::chart_box;
+using chart_view::fitted_size;
+using chart_view::PixelSize;
 
 const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
                                            call_row(150, 16.2, 16.8, 0.44)};
@@ -48,17 +54,16 @@ std::vector<std::uint8_t> real_chart() {
 
 // Shows `png` as the window's chart with the chart tab in front.
 void show_chart(TestWindow& window, std::vector<std::uint8_t> png) {
-  window.app->notebook->setCurrentWidget(window.app->chart_tab);
-  window.app->chart_bytes = std::move(png);
-  window.app->_resize_chart();
+  window.ui->notebook->setCurrentWidget(window.ui->chart_tab);
+  window.ui->chart_label->set_chart(std::move(png));
 }
 
 // Loads NVDA and calculates, so that the window holds a chart and can save it.
 void calculate_a_chart(TestWindow& window) {
   window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
   window.load(QStringLiteral("NVDA"));
-  QTest::mouseClick(window.app->calculate_button, Qt::LeftButton);
-  if (!window.wait_for_jobs() || !window.app->chart_bytes) qWarning("no chart was made");
+  QTest::mouseClick(window.ui->calculate_button, Qt::LeftButton);
+  if (!window.wait_for_jobs() || !window.app->chart_bytes()) qWarning("no chart was made");
 }
 
 QByteArray contents_of(const QString& path) {
@@ -96,35 +101,34 @@ class ChartTabTest : public QObject {
     static const std::vector<std::uint8_t> chart = real_chart();
     TestWindow window;
     show_chart(window, chart);
-    window.app->chart_label->resize(label);  // as the layout does when the window changes
-    QVERIFY(window.app->chart_photo.has_value());
-    QCOMPARE(window.app->chart_photo->size(), shown);
-    QCOMPARE(window.app->chart_label->pixmap().size(), shown);
-    QVERIFY(*window.app->chart_bytes == chart);  // scaled from, never replaced
+    window.ui->chart_label->resize(label);  // as the layout does when the window changes
+    QVERIFY(window.ui->chart_label->shown().has_value());
+    QCOMPARE(window.ui->chart_label->shown()->size(), shown);
+    QCOMPARE(window.ui->chart_label->pixmap().size(), shown);
+    QVERIFY(*window.app->chart_bytes() == chart);  // scaled from, never replaced
   }
 
   // Through the layout: resizing the window rescales the chart to the label's new room.
   void follows_the_window() {
     TestWindow window;
     show_chart(window, real_chart());
-    LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
     for (const QSize size : {QSize(1700, 1100), QSize(1000, 700), QSize(1280, 820)}) {
-      window.root.resize(size);
-      QTRY_COMPARE(window.root.size(), size.expandedTo(window.root.minimumSize()));
-      const PixelSize box = chart_box({app.chart_label->width(), app.chart_label->height()});
+      window.app->resize(size);
+      QTRY_COMPARE(window.app->size(), size.expandedTo(window.app->minimumSize()));
+      const PixelSize box = chart_box({ui.chart_label->width(), ui.chart_label->height()});
       const PixelSize expected = fitted_size({1840, 1446}, box);
-      QTRY_COMPARE(app.chart_photo->size(), QSize(expected.width, expected.height));
+      QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(expected.width, expected.height));
     }
   }
 
   // Before the first chart the label shows nothing, whatever its size.
   void nothing_before_the_first_chart() {
     TestWindow window;
-    window.app->notebook->setCurrentWidget(window.app->chart_tab);
-    window.app->chart_label->resize(900, 700);
-    window.app->_resize_chart();
-    QVERIFY(!window.app->chart_photo.has_value());
-    QVERIFY(window.app->chart_label->pixmap().isNull());
+    window.ui->notebook->setCurrentWidget(window.ui->chart_tab);
+    window.ui->chart_label->resize(900, 700);
+    QVERIFY(!window.ui->chart_label->shown().has_value());
+    QVERIFY(window.ui->chart_label->pixmap().isNull());
   }
 
   // The scaled picture reaches the label with its colours: flat areas keep their exact colour,
@@ -137,8 +141,8 @@ class ChartTabTest : public QObject {
     }
     TestWindow window;
     show_chart(window, png_of(picture));
-    window.app->chart_label->resize(1000, 700);
-    const QImage shown = window.app->chart_label->pixmap().toImage();
+    window.ui->chart_label->resize(1000, 700);
+    const QImage shown = window.ui->chart_label->pixmap().toImage();
     QCOMPARE(shown.size(), QSize(875, 688));
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {
@@ -159,12 +163,12 @@ class ChartTabTest : public QObject {
   void chart_tab_never_shown_before() {
     TestWindow window;
     calculate_a_chart(window);
-    LeapDesktopApp& app = *window.app;
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
-    const PixelSize box = chart_box({app.chart_label->width(), app.chart_label->height()});
+    const Controls& ui = *window.ui;
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
+    const PixelSize box = chart_box({ui.chart_label->width(), ui.chart_label->height()});
     QVERIFY(box.width > 300);
     const PixelSize expected = fitted_size({1840, 1446}, box);
-    QTRY_COMPARE(app.chart_photo->size(), QSize(expected.width, expected.height));
+    QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(expected.width, expected.height));
   }
 
   // The held PNG, byte for byte, under the name suggested for the latest ticker load.
@@ -172,10 +176,11 @@ class ChartTabTest : public QObject {
     TestWindow window;
     calculate_a_chart(window);
     LeapDesktopApp& app = *window.app;
-    const auto chart = *app.chart_bytes;
+    const Controls& ui = *window.ui;
+    const auto chart = *app.chart_bytes();
     window.market->set_symbol("BRK.B", stock(410, {300}, CHAIN));
     window.load(QStringLiteral("brk.b"));
-    QVERIFY(*app.chart_bytes == chart);  // still the NVDA chart
+    QVERIFY(*app.chart_bytes() == chart);  // still the NVDA chart
 
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("saved.png"));
@@ -185,7 +190,7 @@ class ChartTabTest : public QObject {
     existing.write(QByteArray(int(chart.size()) * 2, 'x'));
     existing.close();
     window.dialogs->save_answer = path;
-    QTest::mouseClick(app.save_button, Qt::LeftButton);
+    QTest::mouseClick(ui.save_button, Qt::LeftButton);
 
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     const SaveRequest& request = window.dialogs->save_requests[0];
@@ -195,7 +200,7 @@ class ChartTabTest : public QObject {
     QCOMPARE(request.default_suffix, QStringLiteral("png"));
     QCOMPARE(contents_of(path), bytes_of(chart));
     QVERIFY(window.dialogs->errors.empty());
-    QVERIFY(app.save_button->isEnabled());
+    QVERIFY(ui.save_button->isEnabled());
   }
 
   void cancelled_save_writes_nothing() {
@@ -203,7 +208,7 @@ class ChartTabTest : public QObject {
     calculate_a_chart(window);
     QTemporaryDir folder;
     window.dialogs->save_answer.reset();
-    QTest::mouseClick(window.app->save_button, Qt::LeftButton);
+    QTest::mouseClick(window.ui->save_button, Qt::LeftButton);
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     QCOMPARE(window.dialogs->save_requests[0].suggested_name,
              QStringLiteral("NVDA-leap-profit-chart.png"));
@@ -217,25 +222,26 @@ class ChartTabTest : public QObject {
     TestWindow window;
     calculate_a_chart(window);
     LeapDesktopApp& app = *window.app;
-    const auto chart = *app.chart_bytes;
+    const Controls& ui = *window.ui;
+    const auto chart = *app.chart_bytes();
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("gone/chart.png"));
     window.dialogs->save_answer = path;
-    QTest::mouseClick(app.save_button, Qt::LeftButton);
+    QTest::mouseClick(ui.save_button, Qt::LeftButton);
 
     QCOMPARE(window.dialogs->errors.size(), std::size_t{1});
     QCOMPARE(window.dialogs->errors[0].title, QStringLiteral("Save error"));
     QVERIFY(window.dialogs->errors[0].text.contains(QDir::toNativeSeparators(path)));
     QVERIFY(!QFile::exists(path));
-    QVERIFY(*app.chart_bytes == chart);
-    QVERIFY(app.save_button->isEnabled());
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
+    QVERIFY(*app.chart_bytes() == chart);
+    QVERIFY(ui.save_button->isEnabled());
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
   }
 
   void no_save_before_the_first_chart() {
     TestWindow window;
     window.dialogs->save_answer = QDir::temp().filePath(QStringLiteral("never.png"));
-    window.app->save_chart();
+    emit qobject_cast<ResultsNotebook*>(window.ui->notebook)->save_requested();
     QVERIFY(window.dialogs->save_requests.empty());
   }
 };

@@ -3,7 +3,7 @@
 // ends with the window, the waiting worker does not hold the process, and its completion,
 // posted while the program shuts down, never runs.
 #include <QApplication>
-#include <QMainWindow>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,14 +18,14 @@ int main(int argc, char* argv[]) {
   int exit_code = 0;
   {
     QApplication application(argc, argv);
-    QMainWindow root;
-    leap_desktop::LeapDesktopApp app(root);
-    root.show();
+    leap_desktop::LeapDesktopApp window;
+    window.show();
 
-    QTimer::singleShot(0, &root, [&] { app.load_ticker(); });
+    auto* ticker = window.findChild<QLineEdit*>(QStringLiteral("ticker_entry"));
+    QTimer::singleShot(0, &window, [ticker] { emit ticker->returnPressed(); });
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &root, [&] {
-      if (market->waiting() > 0) root.close();
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+      if (market->waiting() > 0) window.close();
     });
     poll.start(10);
     exit_code = QApplication::exec();

@@ -4,10 +4,12 @@
 #include <QTest>
 #include <cstring>
 
+#include "leap_desktop/chart_view/chart_view.hpp"
 #include "test_suites.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  leap_desktop::chart_view::set_up_scaler();
   // Tests close windows themselves; the event loop is not what they observe.
   QApplication::setQuitOnLastWindowClosed(false);
 

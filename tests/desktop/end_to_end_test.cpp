@@ -16,13 +16,20 @@
 #include <QTreeWidget>
 #include <csignal>
 
-#include "chart_view.hpp"
 #include "leap/dates.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
 namespace {
+
+using chart_view::chart_box;
+using chart_view::decode_png;
+using chart_view::fitted_size;
+using chart_view::PixelSize;
+using chart_view::RgbImage;
 
 // Every wait is bounded; a loopback answer takes milliseconds.
 constexpr int STEP_TIMEOUT_MS = 30'000;
@@ -61,43 +68,43 @@ class EndToEndTest : public QObject {
   }
 
   void ticker_to_chart() {
-    QMainWindow root;
     auto dialogs = std::make_shared<RecordingDialogs>();
-    LeapDesktopApp app(root, dialogs);
-    root.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    LeapDesktopApp app(CoreCalls{}, dialogs);
+    const Controls ui(app);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
     auto idle = [&app] { return app.jobs_in_flight() == 0; };
 
     // The ticker, typed as a user would, and its first (nearest) expiration.
-    app.ticker_entry->clear();
-    QTest::keyClicks(app.ticker_entry, QStringLiteral(" nvda"));
-    QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+    ui.ticker_entry->clear();
+    QTest::keyClicks(ui.ticker_entry, QStringLiteral(" nvda"));
+    QTest::keyClick(ui.ticker_entry, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
     QVERIFY2(dialogs->errors.empty(),
              qPrintable(dialogs->errors.empty() ? QString() : dialogs->errors[0].text));
-    QCOMPARE(app.price_var.get(), QStringLiteral("$NVDA current price: $140.25"));
-    QCOMPARE(app.expiration_combo->count(), 3);
-    QVERIFY(app.contract_table->topLevelItemCount() > 0);
+    QCOMPARE(app.price_line(), QStringLiteral("$NVDA current price: $140.25"));
+    QCOMPARE(ui.expiration_combo->count(), 3);
+    QVERIFY(ui.contract_table->model()->rowCount() > 0);
 
     // The LEAP 430 days out, picked in the list.
     const QString leap_date = QString::fromStdString(date_from_today(430));
-    const int index = app.expiration_combo->findText(
+    const int index = ui.expiration_combo->findText(
         leap_date + QStringLiteral("  \u2022  430 DTE  \u2022  LEAP"));
     QVERIFY(index >= 0);
-    app.expiration_combo->setCurrentIndex(index);
-    emit app.expiration_combo->activated(index);
+    ui.expiration_combo->setCurrentIndex(index);
+    emit ui.expiration_combo->activated(index);
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
-    QVERIFY(app.selected_call.has_value());
-    QCOMPARE(app.selected_call->strike, 140.0);  // nearest the price
-    QVERIFY(app.calculate_button->isEnabled());
+    QVERIFY(app.selected_call().has_value());
+    QCOMPARE(app.selected_call()->strike, 140.0);  // nearest the price
+    QVERIFY(ui.calculate_button->isEnabled());
 
-    app.contracts_var.set(QStringLiteral("2"));
-    QTest::mouseClick(app.calculate_button, Qt::LeftButton);
+    ui.contracts_entry->setText(QStringLiteral("2"));
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
     QVERIFY(dialogs->errors.empty());
 
     // The report, as the core writes it for the same contract from the same server.
-    const QString summary = app.summary_text->toPlainText();
+    const QString summary = ui.summary_text->toPlainText();
     const leap::LeapResult expected = leap::evaluate_leap("NVDA", 140, leap_date.toStdString(), 2);
     QVERIFY2(expected.error.empty(), expected.error.c_str());
     QCOMPARE(summary, report_of(expected));
@@ -107,17 +114,17 @@ class EndToEndTest : public QObject {
     QVERIFY(summary.contains(QStringLiteral("Cost (2 contracts)")));
 
     // The chart: drawn, shown fitted on the chart tab in front, ready to be saved.
-    QVERIFY(app.chart_bytes.has_value());
-    const RgbImage chart = decode_png(*app.chart_bytes);
+    QVERIFY(app.chart_bytes().has_value());
+    const RgbImage chart = decode_png(*app.chart_bytes());
     QCOMPARE(chart.width, 1840);
     QCOMPARE(chart.height, 1446);
-    QCOMPARE(app.notebook->currentWidget(), app.chart_tab);
-    QCOMPARE(app.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
-    QVERIFY(app.save_button->isEnabled());
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
+    QCOMPARE(ui.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
+    QVERIFY(ui.save_button->isEnabled());
     const PixelSize shown =
-        fitted_size({1840, 1446}, chart_box({app.chart_label->width(), app.chart_label->height()}));
-    QTRY_COMPARE(app.chart_label->pixmap().size(), QSize(shown.width, shown.height));
-    QCOMPARE(root.cursor().shape(), Qt::ArrowCursor);
+        fitted_size({1840, 1446}, chart_box({ui.chart_label->width(), ui.chart_label->height()}));
+    QTRY_COMPARE(ui.chart_label->pixmap().size(), QSize(shown.width, shown.height));
+    QCOMPARE(app.cursor().shape(), Qt::ArrowCursor);
   }
 
  private:

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "leap_desktop/display_text.hpp"
 #include "test_suites.hpp"
@@ -18,19 +18,17 @@ const std::vector<leap::ChainRow> NEW_CHAIN = {call_row(400, 50, 52, 0.3),
                                                call_row(450, 30, 31, 0.3)};
 
 // Rows and calls stay one to one, row i showing calls[i], and the choice is one of them.
-void verify_table_matches_calls(const LeapDesktopApp& app) {
-  const auto rows = table_rows(app);
-  QCOMPARE(rows.size(), app.calls.size());
+void verify_table_matches_calls(const TestWindow& window) {
+  const LeapDesktopApp& app = *window.app;
+  const auto rows = table_rows(*window.ui);
+  QCOMPARE(rows.size(), app.calls().size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto cells = call_row_cells(app.calls[i]);
+    const auto cells = call_row_cells(app.calls()[i]);
     QCOMPARE(rows[i], QStringList(cells.begin(), cells.end()));
-    QCOMPARE(
-        app.contract_table->topLevelItem(static_cast<int>(i))->data(0, Qt::UserRole).toString(),
-        QString::number(i));
   }
-  if (app.selected_call) {
-    QVERIFY(std::any_of(app.calls.begin(), app.calls.end(), [&](const leap::CallChoice& call) {
-      return call.strike == app.selected_call->strike;
+  if (app.selected_call()) {
+    QVERIFY(std::any_of(app.calls().begin(), app.calls().end(), [&](const leap::CallChoice& call) {
+      return call.strike == app.selected_call()->strike;
     }));
   }
 }
@@ -46,15 +44,15 @@ class OverlapTest : public QObject {
     TestWindow window;
     window.market->set_symbol("OLD", stock(25, {300}, OLD_CHAIN));
     window.market->hold();
-    window.app->ticker_var.set(QStringLiteral("OLD"));
-    QTest::mouseClick(window.app->load_button, Qt::LeftButton);
+    window.ui->ticker_entry->setText(QStringLiteral("OLD"));
+    QTest::mouseClick(window.ui->load_button, Qt::LeftButton);
     QTRY_COMPARE(window.market->waiting(), 1);
     const auto old_market = window.market;
 
     window.replace_market();
     window.market->set_symbol("NEW", stock(420, {300}, NEW_CHAIN));
-    window.app->ticker_var.set(QStringLiteral("NEW"));
-    QTest::keyClick(window.app->ticker_entry, Qt::Key_Return);
+    window.ui->ticker_entry->setText(QStringLiteral("NEW"));
+    QTest::keyClick(window.ui->ticker_entry, Qt::Key_Return);
     QVERIFY(window.wait_for_jobs(1));  // the new ticker and its chain are in
     const WindowState newest = window.state();
     QCOMPARE(newest, (WindowState{QStringLiteral("$NEW current price: $420.00"), true, true, 1, 2,
@@ -63,10 +61,10 @@ class OverlapTest : public QObject {
     old_market->release_all();
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.state(), newest);
-    QCOMPARE(window.app->symbol, QStringLiteral("NEW"));
-    QCOMPARE(window.app->current_price, 420.0);
-    verify_table_matches_calls(*window.app);
-    QCOMPARE(window.app->calls.front().strike, 400.0);
+    QCOMPARE(window.app->symbol(), QStringLiteral("NEW"));
+    QCOMPARE(window.app->current_price(), 420.0);
+    verify_table_matches_calls(window);
+    QCOMPARE(window.app->calls().front().strike, 400.0);
     QVERIFY(window.dialogs->errors.empty());
     // The old load did finish behind the scenes.
     QTRY_COMPARE(old_market->requests(), 2);
@@ -96,8 +94,8 @@ class OverlapTest : public QObject {
     TestWindow window;
     window.market->set_symbol("OLD", stock(25, {300}, OLD_CHAIN));
     window.market->hold();
-    window.app->ticker_var.set(QStringLiteral("OLD"));
-    QTest::mouseClick(window.app->load_button, Qt::LeftButton);
+    window.ui->ticker_entry->setText(QStringLiteral("OLD"));
+    QTest::mouseClick(window.ui->load_button, Qt::LeftButton);
     // Let the price and the expirations through; the chain request then waits.
     window.market->release(2);
     QTRY_COMPARE(window.market->request_log().size(), std::size_t{3});
@@ -115,7 +113,7 @@ class OverlapTest : public QObject {
     old_market->release_all();
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.state(), expected);
-    verify_table_matches_calls(*window.app);
+    verify_table_matches_calls(window);
     QCOMPARE(window.dialogs->errors.size(), static_cast<std::size_t>(newer == "GONE" ? 1 : 0));
   }
 
@@ -125,13 +123,13 @@ class OverlapTest : public QObject {
     // An unknown ticker: had its completion run, it would have asked for a box.
     auto window = std::make_unique<TestWindow>();
     window->market->hold();
-    window->app->ticker_var.set(QStringLiteral("ZZZZ"));
-    QTest::mouseClick(window->app->load_button, Qt::LeftButton);
+    window->ui->ticker_entry->setText(QStringLiteral("ZZZZ"));
+    QTest::mouseClick(window->ui->load_button, Qt::LeftButton);
     QTRY_COMPARE(window->market->waiting(), 1);
     const auto market = window->market;
     const auto dialogs = window->dialogs;
 
-    window->root.close();
+    window->app->close();
     window->app.reset();
     market->release_all();
     QTRY_COMPARE(market->requests(), 2);

@@ -1,23 +1,27 @@
 // Saves pictures of the window, for looking at the layout:
 //   leap_desktop_snapshots FOLDER
-// start.png (as opened), loaded.png (a loaded chain), loaded-smallest.png (at the minimum size),
-// loaded-wide.png, then after calculating a LEAP call summary-WxH.png and chart-WxH.png at the
-// opening size, the smallest size and a wide one. The market is an in-memory one, or the server
-// named by LEAP_MARKET_DATA_URL. Under X (QT_QPA_PLATFORM=xcb, as with xvfb-run) the pictures
-// are taken from the screen, as the window shows there.
+// At 980 x 680, 1280 x 820 and the whole screen: the window as opened, loaded, during a slow
+// chain load, with the summary and with the chart; then an error box with its details shown,
+// and the save dialog. The market is an in-memory one. Under X (QT_QPA_PLATFORM=xcb, as with
+// xvfb-run) the pictures are taken from the screen, boxes and dialogs included.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
-#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
-#include <QWindow>
+#include <QTimer>
 #include <cstdio>
+#include <leap/yahoo.hpp>
 
 #include "fake_market_data.hpp"
 #include "leap/dates.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 
 namespace {
@@ -45,65 +49,131 @@ leap::testing::FakeSymbol sample_stock() {
   return stock;
 }
 
-bool save(QMainWindow& root, const QDir& folder, const QString& name) {
-  QTest::qWait(300);
-  const QPixmap picture = QGuiApplication::platformName() == QStringLiteral("xcb")
-                              ? root.screen()->grabWindow(root.winId())
-                              : root.grab();
+bool on_x() {
+  return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+// The window alone, or under X the whole screen with whatever is open on it.
+bool save(QWidget& window, const QDir& folder, const QString& name, bool whole_screen = false) {
+  QTest::qWait(400);
+  QPixmap picture;
+  if (on_x()) {
+    picture =
+        whole_screen ? window.screen()->grabWindow(0) : window.screen()->grabWindow(window.winId());
+  } else {
+    picture = window.grab();
+  }
+  std::printf("%s\n", qPrintable(name));
   return picture.save(folder.filePath(name));
 }
 
-bool wait_for_jobs(const leap_desktop::LeapDesktopApp& app) {
-  return QTest::qWaitFor([&] { return app.jobs_in_flight() == 0; }, 30'000);
+bool wait_for_jobs(const leap_desktop::LeapDesktopApp& app, int left = 0) {
+  return QTest::qWaitFor([&] { return app.jobs_in_flight() <= left; }, 30'000);
+}
+
+// Once a modal window opens, `act` runs on it (then closes it) from the event loop.
+void when_modal_opens(std::function<void(QWidget&)> act) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(*modal);
+  });
+  poll->start(50);
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  leap_desktop::chart_view::set_up_scaler();
   if (argc < 2) {
     std::fputs("usage: leap_desktop_snapshots FOLDER\n", stderr);
     return 2;
   }
   const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (qEnvironmentVariableIsEmpty("LEAP_MARKET_DATA_URL")) {
-    auto market = std::make_shared<leap::testing::FakeMarketData>();
-    market->set_symbol("NVDA", sample_stock());
-    leap::set_market_data_client(market);
+  auto market = std::make_shared<leap::testing::FakeMarketData>();
+  market->set_symbol("NVDA", sample_stock());
+  market->set_symbol("ABCDEFGHIJKLMNOPQRSTUVWXYZ", sample_stock());
+  leap::set_market_data_client(market);
+
+  leap_desktop::LeapDesktopApp window;
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  std::printf("layout needs at least %d x %d\n", window.minimumSizeHint().width(),
+              window.minimumSizeHint().height());
+  auto* ticker = window.findChild<QLineEdit*>(QStringLiteral("ticker_entry"));
+  auto* combo = window.findChild<QComboBox*>(QStringLiteral("expiration_combo"));
+  auto* notebook = window.findChild<QTabWidget*>(QStringLiteral("notebook"));
+  auto* calculate = window.findChild<QPushButton*>(QStringLiteral("calculate_button"));
+  auto* save_button = window.findChild<QPushButton*>(QStringLiteral("save_button"));
+  auto* count = window.findChild<QLineEdit*>(QStringLiteral("contracts_entry"));
+  const QSize screen = window.screen()->availableGeometry().size();
+  bool saved = true;
+
+  for (const QSize size : {QSize(980, 680), QSize(1280, 820), screen}) {
+    window.resize(size);
+    const QString suffix = QStringLiteral("-%1x%2.png").arg(size.width()).arg(size.height());
+    notebook->setCurrentIndex(0);
+    ticker->setText(QStringLiteral("NVDA"));
+    saved = saved && save(window, folder, QStringLiteral("start") + suffix);
+
+    // A long symbol whose chain takes its time.
+    market->hold();
+    ticker->setText(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    QTest::keyClick(ticker, Qt::Key_Return);
+    if (!QTest::qWaitFor([&] { return market->waiting() > 0; }, 5000)) return 1;
+    market->release(2);
+    if (!QTest::qWaitFor([&] { return market->waiting() > 0 && combo->count() > 0; }, 5000)) {
+      return 1;
+    }
+    QTest::qWait(3200);  // long enough for the waited seconds to show
+    saved = saved && save(window, folder, QStringLiteral("chain-loading") + suffix);
+    market->release_all();
+    if (!wait_for_jobs(window)) return 1;
+    saved = saved && save(window, folder, QStringLiteral("loaded-long-symbol") + suffix);
+
+    ticker->setText(QStringLiteral("NVDA"));
+    QTest::keyClick(ticker, Qt::Key_Return);
+    if (!wait_for_jobs(window)) return 1;
+    saved = saved && save(window, folder, QStringLiteral("loaded") + suffix);
+
+    const int leap_index = combo->findText(QStringLiteral("LEAP"), Qt::MatchEndsWith);
+    combo->setCurrentIndex(leap_index);
+    emit combo->activated(leap_index);
+    if (!wait_for_jobs(window)) return 1;
+    count->setText(QStringLiteral("2"));
+    QTest::mouseClick(calculate, Qt::LeftButton);
+    if (!wait_for_jobs(window) || !window.chart_bytes()) return 1;
+    saved = saved && save(window, folder, QStringLiteral("chart") + suffix);
+    notebook->setCurrentIndex(0);
+    saved = saved && save(window, folder, QStringLiteral("summary") + suffix);
   }
 
-  QMainWindow root;
-  leap_desktop::LeapDesktopApp app(root);
-  root.show();
-  if (!QTest::qWaitForWindowExposed(&root)) return 1;
-  std::printf("layout needs at least %d x %d\n", root.minimumSizeHint().width(),
-              root.minimumSizeHint().height());
-  bool saved = save(root, folder, QStringLiteral("start.png"));
+  // The save dialog, then an error box from a network that is down, details shown.
+  window.resize(1280, 820);
+  when_modal_opens([&](QWidget& dialog) {
+    saved = saved && save(window, folder, QStringLiteral("save-dialog.png"), true);
+    qobject_cast<QDialog*>(&dialog)->reject();
+  });
+  QTest::mouseClick(save_button, Qt::LeftButton);
 
-  app.load_ticker();
-  if (!wait_for_jobs(app)) return 1;
-  saved = saved && save(root, folder, QStringLiteral("loaded.png"));
-  root.resize(980, 680);
-  saved = saved && save(root, folder, QStringLiteral("loaded-smallest.png"));
-  root.resize(1700, 1000);
-  saved = saved && save(root, folder, QStringLiteral("loaded-wide.png"));
-
-  // A LEAP call, two contracts.
-  const int leap_index = app.expiration_combo->findText(QStringLiteral("LEAP"), Qt::MatchEndsWith);
-  if (leap_index < 0) return 1;
-  app.expiration_combo->setCurrentIndex(leap_index);
-  emit app.expiration_combo->activated(leap_index);
-  if (!wait_for_jobs(app)) return 1;
-  app.contracts_var.set(QStringLiteral("2"));
-  app.calculate();
-  if (!wait_for_jobs(app) || !app.chart_bytes) return 1;
-  for (const QSize size : {QSize(1280, 820), QSize(980, 680), QSize(1700, 1000)}) {
-    root.resize(size);
-    const QString suffix = QStringLiteral("-%1x%2.png").arg(root.width()).arg(root.height());
-    app.notebook->setCurrentWidget(app.summary_tab);
-    saved = saved && save(root, folder, QStringLiteral("summary") + suffix);
-    app.notebook->setCurrentWidget(app.chart_tab);
-    saved = saved && save(root, folder, QStringLiteral("chart") + suffix);
-  }
+  leap::set_market_data_client(std::make_shared<leap::YahooFinanceClient>(
+      leap::YahooOptions::for_base_url("http://127.0.0.1:1")));
+  when_modal_opens([&](QWidget& box) {
+    for (auto* button : box.findChildren<QAbstractButton*>()) {
+      if (qobject_cast<QMessageBox*>(&box)->buttonRole(button) == QMessageBox::ActionRole) {
+        button->click();
+      }
+    }
+    saved = saved && save(window, folder, QStringLiteral("error-details.png"), true);
+    qobject_cast<QDialog*>(&box)->accept();
+  });
+  ticker->setText(QStringLiteral("NVDA"));
+  QTest::keyClick(ticker, Qt::Key_Return);
+  wait_for_jobs(window);
+  QTest::qWait(1000);
   return saved ? 0 : 1;
 }

@@ -3,41 +3,107 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "leap/dates.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/status_line.hpp"
 
 namespace leap_desktop::testing {
+namespace {
+
+template <typename Widget>
+Widget* named(QWidget& window, const char* name) {
+  auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+  if (widget == nullptr) qFatal("the window has no %s", name);
+  return widget;
+}
+
+}  // namespace
+
+CoreCalls ReplaceableCalls::forwarding(std::shared_ptr<ReplaceableCalls> self) {
+  CoreCalls calls;
+  calls.get_leap_expirations = [self](std::string_view symbol) {
+    return self->current().get_leap_expirations(symbol);
+  };
+  calls.get_call_choices = [self](std::string_view symbol, std::string_view expiration) {
+    return self->current().get_call_choices(symbol, expiration);
+  };
+  calls.evaluate_leap = [self](std::string_view symbol, double strike, std::string_view expiration,
+                               int contracts) {
+    return self->current().evaluate_leap(symbol, strike, expiration, contracts);
+  };
+  calls.build_profit_chart = [self](const leap::LeapSetup& setup, std::string_view branding) {
+    return self->current().build_profit_chart(setup, branding);
+  };
+  return calls;
+}
+
+void ReplaceableCalls::replace(const std::function<void(CoreCalls&)>& change) {
+  std::lock_guard lock(mutex_);
+  change(calls_);
+}
+
+CoreCalls ReplaceableCalls::current() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+Controls::Controls(QWidget& window)
+    : ticker_entry(named<QLineEdit>(window, "ticker_entry")),
+      load_button(named<QPushButton>(window, "load_button")),
+      price_label(named<StatusLine>(window, "price_label")),
+      expiration_combo(named<QComboBox>(window, "expiration_combo")),
+      contract_table(named<QTreeView>(window, "contract_table")),
+      selection_label(named<StatusLine>(window, "selection_label")),
+      contracts_entry(named<QLineEdit>(window, "contracts_entry")),
+      minus_button(named<QPushButton>(window, "minus_button")),
+      plus_button(named<QPushButton>(window, "plus_button")),
+      calculate_button(named<QPushButton>(window, "calculate_button")),
+      notebook(named<QTabWidget>(window, "notebook")),
+      summary_tab(named<QWidget>(window, "summary_tab")),
+      chart_tab(named<QWidget>(window, "chart_tab")),
+      summary_text(named<QPlainTextEdit>(window, "summary_text")),
+      chart_status(named<QLabel>(window, "chart_status")),
+      save_button(named<QPushButton>(window, "save_button")),
+      chart_label(named<ChartView>(window, "chart_label")),
+      controls(named<QWidget>(window, "controls")),
+      results(named<QWidget>(window, "results")),
+      footer(named<QLabel>(window, "footer")) {}
 
 TestWindow::TestWindow() {
   replace_market();
-  app = std::make_unique<LeapDesktopApp>(root, dialogs);
+  app = std::make_unique<LeapDesktopApp>(core->forwarding(core), dialogs);
+  ui = std::make_unique<Controls>(*app);
   dialogs->observe = [this] { return state(); };
-  root.show();
-  if (!QTest::qWaitForWindowExposed(&root)) qWarning("the test window was never exposed");
+  app->show();
+  if (!QTest::qWaitForWindowExposed(app.get())) qWarning("the test window was never exposed");
 }
 
 TestWindow::~TestWindow() {
+  ui.reset();
   app.reset();
   // Let held workers run to their end; their completions have nowhere to go now.
   for (const auto& used : markets_) used->release_all();
 }
 
 WindowState TestWindow::state() const {
-  return {app->price_var.get(),
-          app->load_button->isEnabled(),
-          app->expiration_combo->isEnabled(),
-          app->expiration_combo->count(),
-          app->contract_table->topLevelItemCount(),
-          app->calculate_button->isEnabled(),
-          root.cursor().shape()};
+  return {app->price_line(),
+          ui->load_button->isEnabled(),
+          ui->expiration_combo->isEnabled(),
+          ui->expiration_combo->count(),
+          ui->contract_table->model()->rowCount(),
+          ui->calculate_button->isEnabled(),
+          app->cursor().shape()};
 }
 
 void TestWindow::load(const QString& ticker, int jobs_left) {
-  app->ticker_var.set(ticker);
-  QTest::mouseClick(app->load_button, Qt::LeftButton);
+  ui->ticker_entry->setText(ticker);
+  QTest::mouseClick(ui->load_button, Qt::LeftButton);
   if (!wait_for_jobs(jobs_left)) qWarning("the load did not finish");
 }
 
@@ -85,20 +151,34 @@ QString report_of(const leap::LeapResult& result) {
   return texts.join(QStringLiteral("\n\n"));
 }
 
-QStringList combo_choices(const LeapDesktopApp& app) {
+QString shown_label(const QComboBox* combo) {
+  return combo->currentIndex() >= 0 ? combo->currentText() : combo->placeholderText();
+}
+
+QStringList combo_choices(const Controls& ui) {
   QStringList choices;
-  for (int i = 0; i < app.expiration_combo->count(); ++i) {
-    choices << app.expiration_combo->itemText(i);
+  for (int i = 0; i < ui.expiration_combo->count(); ++i) {
+    choices << ui.expiration_combo->itemText(i);
   }
   return choices;
 }
 
-std::vector<QStringList> table_rows(const LeapDesktopApp& app) {
+QStringList combo_dates(const Controls& ui) {
+  QStringList dates;
+  for (int i = 0; i < ui.expiration_combo->count(); ++i) {
+    dates << ui.expiration_combo->itemData(i).toString();
+  }
+  return dates;
+}
+
+std::vector<QStringList> table_rows(const Controls& ui) {
   std::vector<QStringList> rows;
-  for (int i = 0; i < app.contract_table->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* item = app.contract_table->topLevelItem(i);
+  const QAbstractItemModel* model = ui.contract_table->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
     QStringList cells;
-    for (int column = 0; column < item->columnCount(); ++column) cells << item->text(column);
+    for (int column = 0; column < model->columnCount(); ++column) {
+      cells << model->index(row, column).data().toString();
+    }
     rows.push_back(cells);
   }
   return rows;

@@ -1,18 +1,29 @@
 #ifndef LEAP_TESTS_DESKTOP_TEST_WINDOW_HPP
 #define LEAP_TESTS_DESKTOP_TEST_WINDOW_HPP
 
-#include <QMainWindow>
 #include <QString>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "fake_market_data.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/core_calls.hpp"
 #include "leap_desktop/dialogs.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/status_line.hpp"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeView;
 
 namespace leap_desktop::testing {
 
@@ -32,6 +43,7 @@ struct WindowState {
 struct ShownError {
   QString title;
   QString text;
+  QString details;
   WindowState state_when_shown;
 };
 
@@ -43,13 +55,54 @@ class RecordingDialogs final : public Dialogs {
   std::vector<SaveRequest> save_requests;
   std::optional<QString> save_answer;
 
-  void show_error(QWidget*, const QString& title, const QString& text) override {
-    errors.push_back({title, text, observe ? observe() : WindowState{}});
+  void show_error(QWidget*, const QString& title, const QString& text,
+                  const QString& details) override {
+    errors.push_back({title, text, details, observe ? observe() : WindowState{}});
   }
   std::optional<QString> ask_save_path(QWidget*, const SaveRequest& request) override {
     save_requests.push_back(request);
     return save_answer;
   }
+};
+
+// The window's core calls, which a test may replace at any time between jobs.
+class ReplaceableCalls {
+ public:
+  // Calls that forward to whatever this holds when they run.
+  CoreCalls forwarding(std::shared_ptr<ReplaceableCalls> self);
+  void replace(const std::function<void(CoreCalls&)>& change);
+
+ private:
+  CoreCalls current() const;
+
+  mutable std::mutex mutex_;
+  CoreCalls calls_;
+};
+
+// The controls of a window, found by their object names.
+struct Controls {
+  explicit Controls(QWidget& window);
+
+  QLineEdit* ticker_entry;
+  QPushButton* load_button;
+  StatusLine* price_label;
+  QComboBox* expiration_combo;
+  QTreeView* contract_table;
+  StatusLine* selection_label;
+  QLineEdit* contracts_entry;
+  QPushButton* minus_button;
+  QPushButton* plus_button;
+  QPushButton* calculate_button;
+  QTabWidget* notebook;
+  QWidget* summary_tab;
+  QWidget* chart_tab;
+  QPlainTextEdit* summary_text;
+  QLabel* chart_status;
+  QPushButton* save_button;
+  ChartView* chart_label;
+  QWidget* controls;
+  QWidget* results;
+  QLabel* footer;
 };
 
 // The real window, shown offscreen, on a fresh in-memory market.
@@ -67,10 +120,11 @@ class TestWindow {
   // Places another market behind the core; the one before keeps what it holds.
   void replace_market();
 
-  QMainWindow root;
   std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  std::shared_ptr<ReplaceableCalls> core = std::make_shared<ReplaceableCalls>();
   std::shared_ptr<leap::testing::FakeMarketData> market;
   std::unique_ptr<LeapDesktopApp> app;
+  std::unique_ptr<Controls> ui;
 
  private:
   std::vector<std::shared_ptr<leap::testing::FakeMarketData>> markets_;
@@ -89,9 +143,12 @@ leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to
 // What the summary shows for a result: its texts with an empty line between two.
 QString report_of(const leap::LeapResult& result);
 
-// The texts of the combo's choices and of each table row.
-QStringList combo_choices(const LeapDesktopApp& app);
-std::vector<QStringList> table_rows(const LeapDesktopApp& app);
+// The label the drop-down list shows, also while it has no choices.
+QString shown_label(const QComboBox* combo);
+// The texts of the combo's choices, their dates, and the cells of each table row.
+QStringList combo_choices(const Controls& ui);
+QStringList combo_dates(const Controls& ui);
+std::vector<QStringList> table_rows(const Controls& ui);
 
 }  // namespace leap_desktop::testing
 

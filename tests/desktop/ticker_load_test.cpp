@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <leap/yahoo.hpp>
 #include <stdexcept>
 
 #include "leap_desktop/display_text.hpp"
@@ -76,16 +77,17 @@ class TickerLoadTest : public QObject {
     window.market->set_symbol("BRK.B", stock(1234.5, {30, 300}, SMALL_CHAIN));
     window.market->hold();
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
 
-    app.ticker_entry->clear();
-    QTest::keyClicks(app.ticker_entry, QStringLiteral("  brk.b "));
+    ui.ticker_entry->clear();
+    QTest::keyClicks(ui.ticker_entry, QStringLiteral("  brk.b "));
     if (by_return) {
-      QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+      QTest::keyClick(ui.ticker_entry, Qt::Key_Return);
     } else {
-      QTest::mouseClick(app.load_button, Qt::LeftButton);
+      QTest::mouseClick(ui.load_button, Qt::LeftButton);
     }
-    QCOMPARE(app.symbol, QStringLiteral("BRK.B"));
-    QCOMPARE(app.ticker_entry->text(), QStringLiteral("BRK.B"));
+    QCOMPARE(app.symbol(), QStringLiteral("BRK.B"));
+    QCOMPARE(ui.ticker_entry->text(), QStringLiteral("BRK.B"));
     QCOMPARE(window.state(), (WindowState{QStringLiteral("Loading $BRK.B expirations\u2026"), false,
                                           false, 0, 0, false, Qt::WaitCursor}));
     QTRY_COMPARE(window.market->waiting(), 1);
@@ -94,7 +96,7 @@ class TickerLoadTest : public QObject {
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.state(), (WindowState{QStringLiteral("$BRK.B current price: $1,234.50"), true,
                                           true, 2, 2, true, Qt::ArrowCursor}));
-    QCOMPARE(app.current_price, 1234.5);
+    QCOMPARE(app.current_price(), 1234.5);
     QVERIFY(window.dialogs->errors.empty());
   }
 
@@ -103,9 +105,9 @@ class TickerLoadTest : public QObject {
     TestWindow window;
     window.market->set_symbol("NVDA", stock(100, {300}, SMALL_CHAIN));
     window.market->hold();
-    QTest::keyClick(window.app->ticker_entry, Qt::Key_Return);
-    QVERIFY(!window.app->load_button->isEnabled());
-    QTest::keyClick(window.app->ticker_entry, Qt::Key_Return);
+    QTest::keyClick(window.ui->ticker_entry, Qt::Key_Return);
+    QVERIFY(!window.ui->load_button->isEnabled());
+    QTest::keyClick(window.ui->ticker_entry, Qt::Key_Return);
     QTRY_COMPARE(window.market->waiting(), 2);
     QCOMPARE(window.app->jobs_in_flight(), 2);
     window.market->release_all();
@@ -130,26 +132,27 @@ class TickerLoadTest : public QObject {
     window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
     const WindowState before = window.state();
-    const auto map_before = app.expiration_map;
-    const QString shown_before = app.expiration_var.get();
+    const QStringList dates_before = combo_dates(ui);
+    const QString shown_before = shown_label(ui.expiration_combo);
     const int requests_before = window.market->requests();
 
-    app.ticker_var.set(typed);
-    QTest::mouseClick(app.load_button, Qt::LeftButton);
-    QTest::keyClick(app.ticker_entry, Qt::Key_Return);
+    ui.ticker_entry->setText(typed);
+    QTest::mouseClick(ui.load_button, Qt::LeftButton);
+    QTest::keyClick(ui.ticker_entry, Qt::Key_Return);
 
     QCOMPARE(window.dialogs->errors.size(), std::size_t{2});
     for (const auto& error : window.dialogs->errors) {
       QCOMPARE(error.title, QStringLiteral("Invalid ticker"));
       QCOMPARE(error.text, QStringLiteral("Use letters only, such as NVDA or BRK.B."));
     }
-    QCOMPARE(app.ticker_var.get(), typed);
-    QCOMPARE(app.symbol, QStringLiteral("NVDA"));
+    QCOMPARE(ui.ticker_entry->text(), typed);
+    QCOMPARE(app.symbol(), QStringLiteral("NVDA"));
     QCOMPARE(window.state(), before);
-    QCOMPARE(app.expiration_var.get(), shown_before);
-    QVERIFY(app.expiration_map == map_before);
-    QVERIFY(app.selected_call.has_value());
+    QCOMPARE(shown_label(ui.expiration_combo), shown_before);
+    QCOMPARE(combo_dates(ui), dates_before);
+    QVERIFY(app.selected_call().has_value());
     QCOMPARE(app.jobs_in_flight(), 0);
     QCOMPARE(window.market->requests(), requests_before);
   }
@@ -159,6 +162,7 @@ class TickerLoadTest : public QObject {
     window.market->set_symbol("NVDA", stock(150, {600, 40, 270, 269}, SMALL_CHAIN));
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
 
     const QString bullet = QStringLiteral("  \u2022  ");
     const QStringList expected = {
@@ -167,11 +171,13 @@ class TickerLoadTest : public QObject {
         qdate_in(270) + bullet + "270 DTE" + bullet + "LEAP",
         qdate_in(600) + bullet + "600 DTE" + bullet + "LEAP",
     };
-    QCOMPARE(combo_choices(app), expected);
-    QCOMPARE(app.expiration_map.size(), std::size_t{4});
-    QCOMPARE(app.expiration_map.at(expected[2]), qdate_in(270));
+    QCOMPARE(combo_choices(ui), expected);
+    // Each entry carries its date.
+    QCOMPARE(combo_dates(ui),
+             (QStringList{qdate_in(40), qdate_in(269), qdate_in(270), qdate_in(600)}));
+    QCOMPARE(app.shown_expiration(), qdate_in(40));
     // The earliest date is shown and its chain loaded without a pick.
-    QCOMPARE(app.expiration_var.get(), expected[0]);
+    QCOMPARE(shown_label(ui.expiration_combo), expected[0]);
     const auto log = window.market->request_log();
     QCOMPARE(QString::fromStdString(log.back()), "NVDA calls " + qdate_in(40));
     QCOMPARE(std::count_if(
@@ -208,11 +214,14 @@ class TickerLoadTest : public QObject {
     window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
     window.market->set_symbol("SHORT", stock(20, {30, 200}, SMALL_CHAIN));
     LeapDesktopApp& app = *window.app;
-    app.summary_text->setPlainText(QStringLiteral("the last report"));
+    const Controls& ui = *window.ui;
+    ui.summary_text->setPlainText(QStringLiteral("the last report"));
     if (job_fails) {
-      app.core_calls.get_leap_expirations = [](std::string_view) -> leap::ExpirationsAnswer {
-        throw std::runtime_error("connection reset by peer");
-      };
+      window.core->replace([](CoreCalls& calls) {
+        calls.get_leap_expirations = [](std::string_view) -> leap::ExpirationsAnswer {
+          throw std::runtime_error("connection reset by peer");
+        };
+      });
     }
 
     window.load(ticker);
@@ -224,30 +233,47 @@ class TickerLoadTest : public QObject {
     QCOMPARE(error.text, text);
     QCOMPARE(error.state_when_shown, failed);
     QCOMPARE(window.state(), failed);
-    QCOMPARE(app.symbol, ticker);
-    QCOMPARE(app.summary_text->toPlainText(), QStringLiteral("the last report"));
+    QCOMPARE(app.symbol(), ticker);
+    QCOMPARE(ui.summary_text->toPlainText(), QStringLiteral("the last report"));
   }
 
-  // A failed load keeps what the last good one stored, and the list stays unusable until the
-  // next good one.
+  // A failed load keeps the last good price; the list shows nothing (no stale expiration of
+  // the ticker before) and stays unusable until the next good load.
   void failed_load_after_a_good_one() {
     TestWindow window;
     window.market->set_symbol("NVDA", stock(150, {40, 300}, SMALL_CHAIN));
     window.load(QStringLiteral("NVDA"));
-    const auto map_before = window.app->expiration_map;
-    const QString shown_before = window.app->expiration_var.get();
+    QVERIFY(!shown_label(window.ui->expiration_combo).isEmpty());
 
     window.load(QStringLiteral("ZZZZ"));
-    QCOMPARE(window.app->current_price, 150.0);
-    QVERIFY(window.app->expiration_map == map_before);
-    QCOMPARE(window.app->expiration_var.get(), shown_before);
+    QCOMPARE(window.app->current_price(), 150.0);
+    QCOMPARE(shown_label(window.ui->expiration_combo), QString());
+    QCOMPARE(window.ui->expiration_combo->currentText(), QString());
+    QVERIFY(!window.app->shown_expiration());
     QCOMPARE(window.state(), (WindowState{QStringLiteral("No usable options data"), true, false, 0,
                                           0, false, Qt::ArrowCursor}));
-    QVERIFY(!window.app->selected_call);
+    QVERIFY(!window.app->selected_call());
 
     window.load(QStringLiteral("NVDA"));
     QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
                                           true, 2, 2, true, Qt::ArrowCursor}));
+    QCOMPARE(shown_label(window.ui->expiration_combo), combo_choices(*window.ui).front());
+  }
+
+  // With the network down the box keeps its text and tells, as its details, what the core
+  // logged about the failure.
+  void offline_box_tells_the_cause() {
+    TestWindow window;
+    // Nothing listens on port 1 of the loopback address.
+    leap::set_market_data_client(std::make_shared<leap::YahooFinanceClient>(
+        leap::YahooOptions::for_base_url("http://127.0.0.1:1")));
+    window.load(QStringLiteral("NVDA"));
+    QTRY_COMPARE(window.dialogs->errors.size(), std::size_t{1});
+    const ShownError& error = window.dialogs->errors.front();
+    QCOMPARE(error.title, QStringLiteral("Options unavailable"));
+    QCOMPARE(error.text, QString::fromUtf8(leap::DATA_UNAVAILABLE.data()));
+    QVERIFY2(error.details.contains(QStringLiteral("127.0.0.1")), qPrintable(error.details));
+    QVERIFY(!error.details.contains(error.text));
   }
 };
 

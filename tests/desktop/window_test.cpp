@@ -15,9 +15,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
+#include "leap_desktop/call_table.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "leap_desktop/window_icon.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
@@ -50,46 +53,48 @@ class WindowTest : public QObject {
   void start_state() {
     TestWindow window;
     LeapDesktopApp& app = *window.app;
+    const Controls& ui = *window.ui;
 
-    QCOMPARE(window.root.windowTitle(), QStringLiteral("Quillmere LEAP Calculator"));
-    QCOMPARE(window.root.size(), QSize(1280, 820));
-    // 980 x 680, or what the controls need where the fonts are larger.
-    QVERIFY(window.root.minimumWidth() >= 980);
-    QVERIFY(window.root.minimumHeight() >= 680);
+    QCOMPARE(window.app->windowTitle(), QStringLiteral("Quillmere LEAP Calculator"));
+    QCOMPARE(window.app->size(), QSize(1280, 820));
+    // With the fonts installed here the controls fit the smallest size the window allows.
+    QCOMPARE(window.app->minimumSize(), QSize(980, 680));
+    QVERIFY(window.app->minimumSizeHint().width() <= 980);
+    QVERIFY(window.app->minimumSizeHint().height() <= 680);
 
-    QCOMPARE(app.ticker_var.get(), QStringLiteral("NVDA"));
-    QCOMPARE(app.price_var.get(), QStringLiteral("Enter a ticker to begin"));
-    QCOMPARE(app.expiration_var.get(), QString());
-    QCOMPARE(app.selection_var.get(), QStringLiteral("Select a call contract above"));
-    QCOMPARE(app.contracts_var.get(), QStringLiteral("1"));
+    QCOMPARE(ui.ticker_entry->text(), QStringLiteral("NVDA"));
+    QCOMPARE(app.price_line(), QStringLiteral("Enter a ticker to begin"));
+    QCOMPARE(shown_label(ui.expiration_combo), QString());
+    QCOMPARE(ui.selection_label->full_text(), QStringLiteral("Select a call contract above"));
+    QCOMPARE(ui.contracts_entry->text(), QStringLiteral("1"));
     QCOMPARE(window.state(), (WindowState{QStringLiteral("Enter a ticker to begin"), true, false, 0,
                                           0, false, Qt::ArrowCursor}));
 
-    QVERIFY(app.symbol.isEmpty());
-    QCOMPARE(app.current_price, 0.0);
-    QVERIFY(app.expiration_map.empty());
-    QVERIFY(app.calls.empty());
-    QVERIFY(!app.selected_call);
-    QVERIFY(!app.chart_bytes);
-    QVERIFY(!app.chart_photo);
+    QVERIFY(app.symbol().isEmpty());
+    QCOMPARE(app.current_price(), 0.0);
+    QVERIFY(!app.shown_expiration());
+    QVERIFY(app.calls().empty());
+    QVERIFY(!app.selected_call());
+    QVERIFY(!app.chart_bytes());
+    QVERIFY(!ui.chart_label->shown());
 
-    QCOMPARE(app.notebook->count(), 2);
-    QCOMPARE(app.notebook->tabText(0), QStringLiteral("Setup summary"));
-    QCOMPARE(app.notebook->tabText(1), QStringLiteral("Profit / loss chart"));
-    QCOMPARE(app.notebook->currentWidget(), app.summary_tab);
-    QVERIFY(app.summary_text->toPlainText().isEmpty());
-    QVERIFY(app.summary_text->isReadOnly());
-    QCOMPARE(app.chart_status->text(),
+    QCOMPARE(ui.notebook->count(), 2);
+    QCOMPARE(ui.notebook->tabText(0), QStringLiteral("Setup summary"));
+    QCOMPARE(ui.notebook->tabText(1), QStringLiteral("Profit / loss chart"));
+    QCOMPARE(ui.notebook->currentWidget(), ui.summary_tab);
+    QVERIFY(ui.summary_text->toPlainText().isEmpty());
+    QVERIFY(ui.summary_text->isReadOnly());
+    QCOMPARE(ui.chart_status->text(),
              QStringLiteral("Calculate a contract to generate the chart."));
-    QVERIFY(!app.save_button->isEnabled());
-    QVERIFY(app.chart_label->pixmap().isNull());
-    QVERIFY(app.chart_label->text().isEmpty());
-    QCOMPARE(shown_text(app.calculate_button), QStringLiteral("LOAD TRADE & CALCULATE  \u2192"));
-    QVERIFY(app.ticker_entry->isEnabled());
-    QVERIFY(app.contract_table->isEnabled());
-    QVERIFY(app.contracts_entry->isEnabled());
-    QVERIFY(app.minus_button->isEnabled());
-    QVERIFY(app.plus_button->isEnabled());
+    QVERIFY(!ui.save_button->isEnabled());
+    QVERIFY(ui.chart_label->pixmap().isNull());
+    QVERIFY(ui.chart_label->text().isEmpty());
+    QCOMPARE(shown_text(ui.calculate_button), QStringLiteral("LOAD TRADE & CALCULATE  \u2192"));
+    QVERIFY(ui.ticker_entry->isEnabled());
+    QVERIFY(ui.contract_table->isEnabled());
+    QVERIFY(ui.contracts_entry->isEnabled());
+    QVERIFY(ui.minus_button->isEnabled());
+    QVERIFY(ui.plus_button->isEnabled());
   }
 
   void widgets_are_named_and_placed() {
@@ -102,23 +107,26 @@ class WindowTest : public QObject {
     const Named widgets[] = {
         {"header", "central", "QFrame"},
         {"title_stack", "header", "QFrame"},
-        {"controls", "body", "QFrame"},
+        {"controls_scroll", "body", "QScrollArea"},
+        {"controls", "controls_scroll", "QFrame"},
         {"results", "body", "QFrame"},
         {"ticker_row", "controls", "QFrame"},
         {"ticker_entry", "ticker_row", "QLineEdit"},
         {"load_button", "ticker_row", "QPushButton"},
         {"price_card", "controls", "QFrame"},
+        {"price_label", "price_card", "leap_desktop::StatusLine"},
         {"expiration_combo", "controls", "QComboBox"},
         {"table_frame", "controls", "QFrame"},
-        {"contract_table", "table_frame", "QTreeWidget"},
+        {"contract_table", "table_frame", "leap_desktop::CallTable"},
         {"scroll", "contract_table", "QScrollBar"},
         {"action_card", "controls", "QFrame"},
+        {"selection_label", "action_card", "leap_desktop::StatusLine"},
         {"bottom", "action_card", "QFrame"},
         {"minus_button", "bottom", "QPushButton"},
         {"contracts_entry", "bottom", "QLineEdit"},
         {"plus_button", "bottom", "QPushButton"},
         {"calculate_button", "action_card", "QPushButton"},
-        {"notebook", "results", "QTabWidget"},
+        {"notebook", "results", "leap_desktop::ResultsNotebook"},
         {"summary_tab", "notebook", "QFrame"},
         {"chart_tab", "notebook", "QFrame"},
         {"summary_text", "summary_tab", "QPlainTextEdit"},
@@ -126,11 +134,11 @@ class WindowTest : public QObject {
         {"chart_actions", "chart_tab", "QFrame"},
         {"chart_status", "chart_actions", "QLabel"},
         {"save_button", "chart_actions", "QPushButton"},
-        {"chart_label", "chart_tab", "QLabel"},
+        {"chart_label", "chart_tab", "leap_desktop::ChartView"},
         {"footer", "central", "QLabel"},
     };
     for (const auto& expected : widgets) {
-      auto* widget = window.root.findChild<QWidget*>(QString::fromLatin1(expected.name));
+      auto* widget = window.app->findChild<QWidget*>(QString::fromLatin1(expected.name));
       QVERIFY2(widget != nullptr, expected.name);
       QCOMPARE(widget->metaObject()->className(), expected.class_name);
       QWidget* around = widget->parentWidget();
@@ -142,20 +150,21 @@ class WindowTest : public QObject {
       QCOMPARE(around->objectName(), QString::fromLatin1(expected.parent));
     }
 
-    QCOMPARE(window.app->notebook->indexOf(window.app->summary_tab), 0);
-    QCOMPARE(window.app->notebook->indexOf(window.app->chart_tab), 1);
+    QCOMPARE(window.ui->notebook->indexOf(window.ui->summary_tab), 0);
+    QCOMPARE(window.ui->notebook->indexOf(window.ui->chart_tab), 1);
 
-    const auto* table = window.app->contract_table;
-    QCOMPARE(table->columnCount(), 4);
+    const auto* table = window.ui->contract_table;
+    QCOMPARE(table->model()->columnCount(), 4);
     const QStringList headings = {"Strike", "Premium", "Bid / Ask", "IV"};
     const QStringList ids = {"strike", "premium", "bidask", "iv"};
     for (int i = 0; i < 4; ++i) {
-      QCOMPARE(table->headerItem()->text(i), headings[i]);
-      QCOMPARE(table->headerItem()->data(i, Qt::UserRole).toString(), ids[i]);
+      QCOMPARE(table->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
+      QCOMPARE(table->model()->headerData(i, Qt::Horizontal, COLUMN_ID_ROLE).toString(), ids[i]);
     }
     QVERIFY(!table->rootIsDecorated());
-    QCOMPARE(table->verticalScrollBar(), window.app->scroll);
-    QCOMPARE(window.app->summary_text->verticalScrollBar(), window.app->summary_scroll);
+    QCOMPARE(table->verticalScrollBar()->objectName(), QStringLiteral("scroll"));
+    QCOMPARE(window.ui->summary_text->verticalScrollBar()->objectName(),
+             QStringLiteral("summary_scroll"));
 
     // Four rows of 25 pixels below the headings.
     QCOMPARE(table->viewport()->height(), 4 * 25);
@@ -194,7 +203,7 @@ class WindowTest : public QObject {
          "Footer", 9, false},
     };
     for (const auto& expected : labels) {
-      QLabel* label = label_with_text(window.root, expected.text);
+      QLabel* label = label_with_text(*window.app, expected.text);
       QVERIFY2(label != nullptr, qPrintable(expected.text));
       QCOMPARE(label->property("leapStyle").toString(), QString::fromLatin1(expected.style));
       QCOMPARE(label->font().pointSize(), expected.point_size);
@@ -203,7 +212,7 @@ class WindowTest : public QObject {
     QVERIFY(text_of(BRAND).startsWith(QStringLiteral("Built by ")));
     QVERIFY(text_of(BRAND).size() > 9);
 
-    const auto& app = *window.app;
+    const Controls& ui = *window.ui;
     struct StyledWidget {
       QWidget* widget;
       const char* style;
@@ -211,10 +220,10 @@ class WindowTest : public QObject {
       bool bold;
     };
     const StyledWidget widgets[] = {
-        {app.load_button, "Accent", 10, true},      {app.calculate_button, "Accent", 10, true},
-        {app.minus_button, "Secondary", 9, false},  {app.plus_button, "Secondary", 9, false},
-        {app.save_button, "Secondary", 9, false},   {app.ticker_entry, "Modern", 12, true},
-        {app.contracts_entry, "Modern", 11, false}, {app.expiration_combo, "Modern", 10, false},
+        {ui.load_button, "Accent", 10, true},      {ui.calculate_button, "Accent", 10, true},
+        {ui.minus_button, "Secondary", 9, false},  {ui.plus_button, "Secondary", 9, false},
+        {ui.save_button, "Secondary", 9, false},   {ui.ticker_entry, "Modern", 12, true},
+        {ui.contracts_entry, "Modern", 11, false}, {ui.expiration_combo, "Modern", 10, false},
     };
     for (const auto& expected : widgets) {
       QCOMPARE(expected.widget->property("leapStyle").toString(),
@@ -222,18 +231,19 @@ class WindowTest : public QObject {
       QCOMPARE(expected.widget->font().pointSize(), expected.point_size);
       QCOMPARE(expected.widget->font().bold(), expected.bold);
     }
-    QCOMPARE(app.contract_table->font().pointSize(), 9);
-    QCOMPARE(app.contract_table->header()->font().pointSize(), 9);
-    QVERIFY(app.contract_table->header()->font().bold());
-    QCOMPARE(app.summary_text->font().pointSize(), 10);
-    QCOMPARE(app.footer->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QCOMPARE(app.contracts_entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    QCOMPARE(shown_text(app.minus_button), QStringLiteral("\u2212"));
-    QCOMPARE(shown_text(app.plus_button), QStringLiteral("+"));
+    QCOMPARE(ui.contract_table->font().pointSize(), 9);
+    QCOMPARE(ui.contract_table->header()->font().pointSize(), 9);
+    QVERIFY(ui.contract_table->header()->font().bold());
+    QCOMPARE(ui.summary_text->font().pointSize(), 10);
+    QCOMPARE(ui.footer->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(ui.contracts_entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    QCOMPARE(shown_text(ui.minus_button), QStringLiteral("\u2212"));
+    QCOMPARE(shown_text(ui.plus_button), QStringLiteral("+"));
 
     // The window's own background; a plain frame shows it through.
-    const QImage shot = window.root.grab().toImage();
-    const QPoint in_header_gap = app.header->mapTo(&window.root, QPoint(4, 4));
+    const QImage shot = window.app->grab().toImage();
+    const auto* header = window.app->findChild<QWidget*>(QStringLiteral("header"));
+    const QPoint in_header_gap = header->mapTo(window.app.get(), QPoint(4, 4));
     QCOMPARE(shot.pixelColor(in_header_gap), QColor(0xf0, 0xf0, 0xf0));
   }
 
@@ -241,33 +251,88 @@ class WindowTest : public QObject {
   // (the card and its 9-pixel gap to the results).
   void results_column_takes_the_spare_width() {
     TestWindow window;
-    auto controls_column = [&] { return window.app->controls->width() + 9; };
-    window.root.resize(window.root.minimumSize());
-    QTRY_COMPARE(window.root.size(), window.root.minimumSize());
+    QWidget* scroll = window.app->findChild<QWidget*>(QStringLiteral("controls_scroll"));
+    auto controls_column = [&] { return scroll->width() + 9; };
+    window.app->resize(window.app->minimumSize());
+    QTRY_COMPARE(window.app->size(), window.app->minimumSize());
     const int narrow_controls = controls_column();
-    const int narrow_results = window.app->results->width();
+    const int narrow_results = window.ui->results->width();
     QVERIFY(narrow_controls >= 455);
     // Nothing in the controls is squeezed at the smallest size.
-    QCOMPARE(window.app->contract_table->viewport()->height(), 4 * 25);
-    for (QWidget* widget : {static_cast<QWidget*>(window.app->calculate_button),
-                            static_cast<QWidget*>(window.app->contracts_entry),
-                            static_cast<QWidget*>(window.app->expiration_combo),
-                            static_cast<QWidget*>(window.app->footer)}) {
+    QCOMPARE(window.ui->contract_table->viewport()->height(), 4 * 25);
+    for (QWidget* widget : {static_cast<QWidget*>(window.ui->calculate_button),
+                            static_cast<QWidget*>(window.ui->contracts_entry),
+                            static_cast<QWidget*>(window.ui->expiration_combo),
+                            static_cast<QWidget*>(window.ui->footer)}) {
       QVERIFY2(widget->height() >= widget->minimumSizeHint().height(),
                qPrintable(widget->objectName()));
     }
 
-    window.root.resize(1600, 900);
-    QTRY_COMPARE(window.root.width(), 1600);
+    window.app->resize(1600, 900);
+    QTRY_COMPARE(window.app->width(), 1600);
     QCOMPARE(controls_column(), narrow_controls);
-    QCOMPARE(window.app->results->width(), narrow_results + 620);
+    QCOMPARE(window.ui->results->width(), narrow_results + 620);
+  }
+
+  // The price and selection lines never move the layout: not a long symbol, not a chain that
+  // takes its time, at the smallest size or the opening one.
+  void layout_stays_during_a_chain_load_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize(980, 680);
+    QTest::newRow("opening size") << QSize(1280, 820);
+  }
+  void layout_stays_during_a_chain_load() {
+    QFETCH(QSize, size);
+    TestWindow window;
+    const QString symbol = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    window.market->set_symbol(symbol.toStdString(),
+                              stock(1234.56, {300}, {call_row(1250, 100, 101, 0.5)}));
+    window.app->resize(size);
+    QTRY_COMPARE(window.app->size(), size);
+    auto geometry = [&window] {
+      QWidget* notebook = window.ui->notebook;
+      return QRect(notebook->mapTo(window.app.get(), QPoint(0, 0)), notebook->size());
+    };
+    const QRect before = geometry();
+
+    window.market->hold();
+    window.load(symbol, 1);
+    QTRY_COMPARE(window.market->waiting(), 1);
+    window.market->release(2);  // the price and the expirations; the chain then waits
+    QTRY_VERIFY(window.state().price_line.startsWith("Loading $" + symbol + " call chain"));
+    QCOMPARE(geometry(), before);
+    QVERIFY(window.ui->price_label->text().contains(QStringLiteral("\u2026")));
+    QVERIFY(window.ui->price_label->text().size() < window.app->price_line().size());
+    QCOMPARE(window.ui->price_label->toolTip(), window.app->price_line());
+
+    window.market->release_all();
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.state().table_rows, 1);
+    QCOMPARE(geometry(), before);
+  }
+
+  // A load that waits says for how long, on the same line, once it passes a few seconds.
+  void waited_seconds_show_on_the_price_line() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {300}, {call_row(150, 10, 11, 0.4)}));
+    window.market->hold();
+    const QRect before = window.ui->price_label->geometry();
+    QTest::keyClick(window.ui->ticker_entry, Qt::Key_Return);
+    QCOMPARE(window.app->price_line(), QStringLiteral("Loading $NVDA expirations\u2026"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.app->price_line(),
+                              QStringLiteral("Loading $NVDA expirations\u2026 (3 s)"), 6000);
+    QCOMPARE(window.ui->price_label->geometry(), before);
+
+    window.market->release_all();
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.app->price_line(), QStringLiteral("$NVDA current price: $150.00"));
   }
 
   void pressing_disabled_controls_does_nothing() {
     TestWindow window;
-    QTest::mouseClick(window.app->calculate_button, Qt::LeftButton);
-    QTest::mouseClick(window.app->save_button, Qt::LeftButton);
-    QTest::mouseClick(window.app->expiration_combo, Qt::LeftButton);
+    QTest::mouseClick(window.ui->calculate_button, Qt::LeftButton);
+    QTest::mouseClick(window.ui->save_button, Qt::LeftButton);
+    QTest::mouseClick(window.ui->expiration_combo, Qt::LeftButton);
     QVERIFY(window.dialogs->errors.empty());
     QVERIFY(window.dialogs->save_requests.empty());
     QCOMPARE(window.app->jobs_in_flight(), 0);
@@ -276,21 +341,20 @@ class WindowTest : public QObject {
 
   void control_a_selects_the_whole_count() {
     TestWindow window;
-    window.app->contracts_var.set(QStringLiteral("125"));
-    window.app->contracts_entry->setFocus();
-    window.app->contracts_entry->setCursorPosition(1);
-    QTest::keyClick(window.app->contracts_entry, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(window.app->contracts_entry->selectedText(), QStringLiteral("125"));
-    QCOMPARE(window.app->contracts_var.get(), QStringLiteral("125"));
+    window.ui->contracts_entry->setText(QStringLiteral("125"));
+    window.ui->contracts_entry->setFocus();
+    window.ui->contracts_entry->setCursorPosition(1);
+    QTest::keyClick(window.ui->contracts_entry, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(window.ui->contracts_entry->selectedText(), QStringLiteral("125"));
+    QCOMPARE(window.ui->contracts_entry->text(), QStringLiteral("125"));
   }
 
   void icon_from_the_program_folder() {
     // The build puts the icon beside this test program too.
     TestWindow window;
-    QVERIFY(window.app->_icon_reference.has_value());
-    QVERIFY(!window.root.windowIcon().isNull());
+    QVERIFY(!window.app->windowIcon().isNull());
     QVERIFY(!QApplication::windowIcon().isNull());
-    QCOMPARE(window.app->_icon_reference->pixmap(400).size(), QSize(400, 400));
+    QCOMPARE(window.app->windowIcon().pixmap(400).size(), QSize(400, 400));
   }
 
   void icon_missing_or_unreadable() {

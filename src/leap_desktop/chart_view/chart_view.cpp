@@ -1,4 +1,4 @@
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -7,15 +7,15 @@
 #include <memory>
 #include <system_error>
 
-#include "lanczos.hpp"
-#include "png_rows.hpp"
+#include "leap_desktop/chart_view/lanczos.hpp"
+#include "leap_desktop/chart_view/png_rows.hpp"
 
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 namespace {
 
-// Scales a picture that arrives row by row, on two threads. While this one decodes, a second
-// one builds the Lanczos filters twice over; once every row is in, each thread scales half of
-// the output rows with filters of its own. Each half goes into a picture of its own, since
+// Scales a picture that arrives row by row, on two threads. While this one unfilters the rows,
+// a second one builds the Lanczos filters twice over; once every row is in, each thread scales half
+// of the output rows with filters of its own. Each half goes into a picture of its own, since
 // libswscale may write a little past the last row it is asked for. Without a second thread,
 // this one does it all in finish().
 class TwoThreadScaling {
@@ -123,6 +123,20 @@ class TwoThreadScaling {
   std::future<void> helper_;  // waited for when dropped
 };
 
+// The picture of a file read_png_file has read.
+RgbImage decoded(const PngFile& file, std::span<const std::uint8_t> png) {
+  if (!file.is_plain_rgb()) return decode_png_with_libpng(file, png);
+  PlainRgbRows rows(file);
+  const std::size_t row_bytes = std::size_t(file.width) * 3;
+  RgbImage image{file.width, file.height, {}};
+  image.pixels.reserve(row_bytes * std::size_t(file.height));
+  for (int y = 0; y < file.height; ++y) {
+    const std::uint8_t* row = rows.next();
+    image.pixels.insert(image.pixels.end(), row, row + row_bytes);
+  }
+  return image;
+}
+
 }  // namespace
 
 PixelSize chart_box(PixelSize label) {
@@ -142,17 +156,7 @@ PixelSize fitted_size(PixelSize image, PixelSize box) {
 }
 
 RgbImage decode_png(std::span<const std::uint8_t> png) {
-  const PngFile file = read_png_file(png);
-  if (!file.is_plain_rgb()) return decode_png_with_libpng(png);
-  PlainRgbRows rows(file);
-  const std::size_t row_bytes = std::size_t(file.width) * 3;
-  RgbImage image{file.width, file.height, {}};
-  image.pixels.reserve(row_bytes * std::size_t(file.height));
-  for (int y = 0; y < file.height; ++y) {
-    const std::uint8_t* row = rows.next();
-    image.pixels.insert(image.pixels.end(), row, row + row_bytes);
-  }
-  return image;
+  return decoded(read_png_file(png), png);
 }
 
 RgbImage scale_lanczos(const RgbImage& source, PixelSize target) {
@@ -167,18 +171,18 @@ RgbImage fit_chart(std::span<const std::uint8_t> png, PixelSize label) {
   const PngFile file = read_png_file(png);
   const PixelSize size{file.width, file.height};
   const PixelSize shown = fitted_size(size, chart_box(label));
-  if (shown == size) return decode_png(png);
+  if (shown == size) return decoded(file, png);
 
-  TwoThreadScaling scaling(size, shown);  // its filters are built while the image data inflates
   if (file.is_plain_rgb()) {
+    // Inflated, and so checked, before the filters are built; they are built while the rows
+    // are unfiltered.
     PlainRgbRows rows(file);
+    TwoThreadScaling scaling(size, shown);
     for (int y = 0; y < file.height; ++y) scaling.add_row(rows.next());
-  } else {
-    const RgbImage image = decode_png_with_libpng(png);
-    const RgbRowSource rows = rows_of(image);
-    for (int y = 0; y < image.height; ++y) scaling.add_row(rows());
+    return scaling.finish();
   }
-  return scaling.finish();
+  const RgbImage image = decode_png_with_libpng(file, png);
+  return scale_lanczos(image, shown);
 }
 
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view

@@ -1,4 +1,4 @@
-#include "lanczos.hpp"
+#include "leap_desktop/chart_view/lanczos.hpp"
 
 extern "C" {
 #include <libavutil/buffer.h>
@@ -9,21 +9,10 @@ extern "C" {
 }
 
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 namespace {
-
-// For target widths that are multiples of 16, libswscale picks an AVX2 horizontal scaler that
-// fetches its pixels with gather instructions, which processors carrying the fix for the
-// gather-data-sampling flaw run slowly: 2.5 times the time of its SSSE3 scaler here, turning a
-// smooth resize into a stutter at every sixteenth width. FFmpeg only takes the processor's
-// features for the whole process, which uses it for nothing else.
-void avoid_gathering_scaler() {
-  static std::once_flag once;
-  std::call_once(once, [] { av_force_cpu_flags(av_get_cpu_flags() & ~AV_CPU_FLAG_AVX2); });
-}
 
 void keep_memory(void*, std::uint8_t*) {}
 
@@ -51,7 +40,6 @@ Frame planar_frame(std::uint8_t* planes, PixelSize size) {
 }  // namespace
 
 PlanarLanczos::PlanarLanczos(PixelSize from, PixelSize to) : from_(from), to_(to) {
-  avoid_gathering_scaler();
   const double lobes[2] = {LANCZOS_LOBES, 0.0};
   context_ =
       sws_getContext(from.width, from.height, AV_PIX_FMT_YUV444P, to.width, to.height,
@@ -75,13 +63,26 @@ void PlanarLanczos::scale_rows(std::uint8_t* planes, int first, int rows, std::u
   if (result < 0) throw std::runtime_error("cannot scale the chart image");
 }
 
-// One build for each instruction set, chosen when the program loads: without SSSE3's byte
-// shuffles these loops run three times slower.
-__attribute__((target_clones("avx2", "ssse3", "default"))) void split_rgb(const std::uint8_t* rgb,
-                                                                          int width,
-                                                                          std::uint8_t* red,
-                                                                          std::uint8_t* green,
-                                                                          std::uint8_t* blue) {
+// For target widths that are multiples of 16, libswscale picks an AVX2 horizontal scaler that
+// fetches its pixels with gather instructions, which processors carrying the fix for the
+// gather-data-sampling flaw run slowly: 2.5 times the time of its SSSE3 scaler here, turning a
+// smooth resize into a stutter at every sixteenth width.
+void set_up_scaler() {
+#if defined(__x86_64__) || defined(__i386__)
+  av_force_cpu_flags(av_get_cpu_flags() & ~AV_CPU_FLAG_AVX2);
+#endif
+}
+
+// On x86, one build for each instruction set, chosen when the program loads: without SSSE3's
+// byte shuffles these loops run three times slower. Elsewhere the compiler's own build.
+#if defined(__x86_64__) || defined(__i386__)
+#define LEAP_PIXEL_LOOP __attribute__((target_clones("avx2", "ssse3", "default")))
+#else
+#define LEAP_PIXEL_LOOP
+#endif
+
+LEAP_PIXEL_LOOP void split_rgb(const std::uint8_t* rgb, int width, std::uint8_t* red,
+                               std::uint8_t* green, std::uint8_t* blue) {
   for (int x = 0; x < width; ++x) {
     red[x] = rgb[3 * x];
     green[x] = rgb[3 * x + 1];
@@ -89,11 +90,8 @@ __attribute__((target_clones("avx2", "ssse3", "default"))) void split_rgb(const 
   }
 }
 
-__attribute__((target_clones("avx2", "ssse3", "default"))) void join_rgb(const std::uint8_t* red,
-                                                                         const std::uint8_t* green,
-                                                                         const std::uint8_t* blue,
-                                                                         int width,
-                                                                         std::uint8_t* rgb) {
+LEAP_PIXEL_LOOP void join_rgb(const std::uint8_t* red, const std::uint8_t* green,
+                              const std::uint8_t* blue, int width, std::uint8_t* rgb) {
   for (int x = 0; x < width; ++x) {
     rgb[3 * x] = red[x];
     rgb[3 * x + 1] = green[x];
@@ -101,4 +99,4 @@ __attribute__((target_clones("avx2", "ssse3", "default"))) void join_rgb(const s
   }
 }
 
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view

@@ -1,14 +1,14 @@
-#ifndef LEAP_CHART_VIEW_LANCZOS_HPP
-#define LEAP_CHART_VIEW_LANCZOS_HPP
+#ifndef LEAP_DESKTOP_CHART_VIEW_LANCZOS_HPP
+#define LEAP_DESKTOP_CHART_VIEW_LANCZOS_HPP
 
 #include <cstdint>
 
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 
 struct SwsContext;
 
 // Lanczos down-scaling through libswscale.
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 
 // Lobes of the Lanczos window. Two keep the scaled chart sharp with less ringing around its
 // text than three, at two thirds of the work.
@@ -45,6 +45,6 @@ void split_rgb(const std::uint8_t* rgb, int width, std::uint8_t* red, std::uint8
 void join_rgb(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
               int width, std::uint8_t* rgb);
 
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view
 
-#endif  // LEAP_CHART_VIEW_LANCZOS_HPP
+#endif  // LEAP_DESKTOP_CHART_VIEW_LANCZOS_HPP

@@ -1,4 +1,4 @@
-#include "png_rows.hpp"
+#include "leap_desktop/chart_view/png_rows.hpp"
 
 #include <libdeflate.h>
 #include <png.h>
@@ -10,12 +10,10 @@
 #include <string>
 #include <string_view>
 
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 namespace {
 
 constexpr std::uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-// Far beyond any chart; keeps a damaged header from asking for an absurd amount of memory.
-constexpr std::size_t MAX_IMAGE_BYTES = std::size_t{1} << 30;
 
 std::uint32_t big_endian(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -24,6 +22,56 @@ std::uint32_t big_endian(const std::uint8_t* bytes) {
 
 [[noreturn]] void damaged(const std::string& why) {
   throw std::runtime_error("cannot read the chart image: " + why);
+}
+
+// Larger than any chart (1840 x 1446) by far, small enough that nothing sized from a header
+// costs much before the data is seen.
+constexpr std::uint32_t MAX_CHART_SIDE = 8'192;
+constexpr std::uint64_t MAX_CHART_PIXELS = 16 * 1024 * 1024;
+// Deflate turns one byte into at most 1,032.
+constexpr std::size_t MAX_DEFLATE_RATIO = 1'032;
+
+int channels_of(int colour_type) {
+  switch (colour_type) {
+    case 0:
+    case 3:
+      return 1;
+    case 2:
+      return 3;
+    case 4:
+      return 2;
+    case 6:
+      return 4;
+    default:
+      damaged("an unknown colour type");
+  }
+}
+
+void read_header(const std::uint8_t* data, PngFile& file) {
+  const std::uint32_t width = big_endian(data);
+  const std::uint32_t height = big_endian(data + 4);
+  if (width == 0 || height == 0) damaged("an empty image");
+  if (width > MAX_CHART_SIDE || height > MAX_CHART_SIDE ||
+      std::uint64_t{width} * height > MAX_CHART_PIXELS) {
+    damaged("an image too large to be a chart");
+  }
+  file.width = static_cast<int>(width);
+  file.height = static_cast<int>(height);
+  file.bit_depth = data[8];
+  file.colour_type = data[9];
+  file.interlaced = data[12] != 0;
+  channels_of(file.colour_type);
+  if (file.bit_depth != 1 && file.bit_depth != 2 && file.bit_depth != 4 && file.bit_depth != 8 &&
+      file.bit_depth != 16) {
+    damaged("an unknown bit depth");
+  }
+}
+
+// The fewest bytes the image data inflates to: every pixel's bits, whatever the interlacing.
+std::size_t least_image_bytes(const PngFile& file) {
+  const std::uint64_t bits = std::uint64_t(file.width) * std::uint64_t(file.height) *
+                             std::uint64_t(channels_of(file.colour_type) * file.bit_depth);
+  return static_cast<std::size_t>(bits / 8);
 }
 
 int paeth(int left, int up, int up_left) {
@@ -77,6 +125,7 @@ PngFile read_png_file(std::span<const std::uint8_t> png) {
   }
   PngFile file;
   bool header_seen = false;
+  std::size_t image_data_bytes = 0;
   std::size_t at = sizeof SIGNATURE;
   while (true) {
     if (png.size() - at < 12) damaged("the file ends early");
@@ -88,17 +137,17 @@ PngFile read_png_file(std::span<const std::uint8_t> png) {
       damaged("a chunk fails its check sum");
     }
     const std::string_view name(reinterpret_cast<const char*>(type), 4);
+    // One header, first: libpng decodes with the first, and every size here must be its size.
     if (name == "IHDR") {
+      if (header_seen) damaged("a second header");
       if (length != 13) damaged("a header of the wrong size");
-      file.width = static_cast<int>(std::min<std::uint32_t>(big_endian(data), 0x7fffffff));
-      file.height = static_cast<int>(std::min<std::uint32_t>(big_endian(data + 4), 0x7fffffff));
-      file.bit_depth = data[8];
-      file.colour_type = data[9];
-      file.interlaced = data[12] != 0;
-      if (file.width == 0 || file.height == 0) damaged("an empty image");
+      read_header(data, file);
       header_seen = true;
+    } else if (!header_seen) {
+      damaged("no header at the start");
     } else if (name == "IDAT") {
       file.image_data.emplace_back(data, length);
+      image_data_bytes += length;
     } else if (name == "IEND") {
       break;
     }
@@ -106,16 +155,17 @@ PngFile read_png_file(std::span<const std::uint8_t> png) {
   }
   if (!header_seen) damaged("no header");
   if (file.image_data.empty()) damaged("no image data");
+  if (image_data_bytes * MAX_DEFLATE_RATIO < least_image_bytes(file)) {
+    damaged("too little image data for its size");
+  }
   return file;
 }
 
 PlainRgbRows::PlainRgbRows(const PngFile& file) : height_(file.height) {
   if (!file.is_plain_rgb()) damaged("not 8-bit RGB");
   row_bytes_ = std::size_t(file.width) * 3;
+  // read_png_file bounded the size.
   const std::size_t total = (row_bytes_ + 1) * std::size_t(file.height);
-  if (total / (row_bytes_ + 1) != std::size_t(file.height) || total > MAX_IMAGE_BYTES) {
-    damaged("an image too large to show");
-  }
 
   std::vector<std::uint8_t> compressed;
   for (const auto chunk : file.image_data)
@@ -149,14 +199,19 @@ RgbRowSource rows_of(const RgbImage& image) {
   };
 }
 
-RgbImage decode_png_with_libpng(std::span<const std::uint8_t> png) {
+RgbImage decode_png_with_libpng(const PngFile& file, std::span<const std::uint8_t> png) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
     throw std::runtime_error(std::string("cannot read the chart image: ") + image.message);
   }
+  // The buffer is sized from the one header read_png_file allowed.
+  if (image.width != std::uint32_t(file.width) || image.height != std::uint32_t(file.height)) {
+    png_image_free(&image);
+    damaged("a header that changes");
+  }
   image.format = PNG_FORMAT_RGB;
-  RgbImage out{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  RgbImage out{file.width, file.height, {}};
   out.pixels.resize(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
     const std::string message = image.message;
@@ -166,4 +221,4 @@ RgbImage decode_png_with_libpng(std::span<const std::uint8_t> png) {
   return out;
 }
 
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view

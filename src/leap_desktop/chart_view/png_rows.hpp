@@ -1,5 +1,5 @@
-#ifndef LEAP_CHART_VIEW_PNG_ROWS_HPP
-#define LEAP_CHART_VIEW_PNG_ROWS_HPP
+#ifndef LEAP_DESKTOP_CHART_VIEW_PNG_ROWS_HPP
+#define LEAP_DESKTOP_CHART_VIEW_PNG_ROWS_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "chart_view.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 
 // Reading the rows of a PNG file held in memory.
-namespace leap_desktop {
+namespace leap_desktop::chart_view {
 
 // The parts of a PNG file that decoding needs.
 struct PngFile {
@@ -27,7 +27,9 @@ struct PngFile {
 };
 
 // The chunk structure of a PNG file, every chunk's CRC checked. Throws std::runtime_error for
-// bytes that are not a complete PNG file.
+// bytes that are not a complete PNG file, for a second header, for sizes no chart has (above
+// 8,192 pixels a side or 16 MP), and for image data too short to fill the size declared, so
+// that nothing sized from the header is allocated for a file that lies.
 PngFile read_png_file(std::span<const std::uint8_t> png);
 
 // The rows of a plain-RGB PNG file, from the top. The image data is inflated at once with
@@ -60,8 +62,9 @@ using RgbRowSource = std::function<const std::uint8_t*()>;
 RgbRowSource rows_of(const RgbImage& image);
 
 // Any PNG decoded by libpng into 8-bit RGB: the way for every file that is not plain RGB.
-RgbImage decode_png_with_libpng(std::span<const std::uint8_t> png);
+// `file` is what read_png_file made of the same bytes.
+RgbImage decode_png_with_libpng(const PngFile& file, std::span<const std::uint8_t> png);
 
-}  // namespace leap_desktop
+}  // namespace leap_desktop::chart_view
 
-#endif  // LEAP_CHART_VIEW_PNG_ROWS_HPP
+#endif  // LEAP_DESKTOP_CHART_VIEW_PNG_ROWS_HPP
