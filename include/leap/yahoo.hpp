@@ -59,9 +59,8 @@ class YahooFinanceClient final : public MarketDataClient {
   // Feeds may outlive the client that opened them.
   std::unique_ptr<TickerFeed> open_feed(std::string_view symbol) override;
 
-  struct Shared;
-
  private:
+  struct Shared;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -17,8 +17,8 @@ namespace {
 
 class YahooFeed final : public TickerFeed {
  public:
-  YahooFeed(std::shared_ptr<YahooFinanceClient::Shared> shared, std::string symbol)
-      : shared_(std::move(shared)),
+  YahooFeed(std::shared_ptr<yahoo::YahooService> service, std::string symbol)
+      : service_(std::move(service)),
         symbol_(std::move(symbol)),
         escaped_symbol_(yahoo::YahooService::escape(symbol_)) {}
 
@@ -68,17 +68,17 @@ class YahooFeed final : public TickerFeed {
 
   yahoo::Chart read_chart(const std::string& query) {
     require_symbol();
-    return yahoo::read_chart(
-        shared_->service.get("/v8/finance/chart/" + escaped_symbol_, query, false), symbol_);
+    return yahoo::read_chart(service_->get("/v8/finance/chart/" + escaped_symbol_, query, false),
+                             symbol_);
   }
 
   yahoo::OptionChain read_options(const std::string& query) {
     require_symbol();
     return yahoo::read_option_chain(
-        shared_->service.get("/v7/finance/options/" + escaped_symbol_, query, true));
+        service_->get("/v7/finance/options/" + escaped_symbol_, query, true));
   }
 
-  std::shared_ptr<YahooFinanceClient::Shared> shared_;
+  std::shared_ptr<yahoo::YahooService> service_;
   std::string symbol_;
   std::string escaped_symbol_;
   std::map<std::string, std::int64_t, std::less<>> listed_epochs_;
@@ -109,7 +109,9 @@ YahooFinanceClient::YahooFinanceClient(YahooOptions options)
 YahooFinanceClient::~YahooFinanceClient() = default;
 
 std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed(std::string_view symbol) {
-  return std::make_unique<YahooFeed>(shared_, std::string(symbol));
+  // The feed keeps the whole shared state alive through its service.
+  return std::make_unique<YahooFeed>(
+      std::shared_ptr<yahoo::YahooService>(shared_, &shared_->service), std::string(symbol));
 }
 
 }  // namespace leap
