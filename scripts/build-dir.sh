@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/run and scripts/test: configures build/ and finds what it built.
 # Keeps the generator build/ was made with; a new build/ gets Ninja (or CMake's default when
 # Ninja is missing). Builds use every core of the machine.
