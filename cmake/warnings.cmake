@@ -3,13 +3,14 @@
 set(LEAP_GCC_LIKE $<CXX_COMPILER_ID:GNU,Clang,AppleClang>)
 target_compile_options(leap_settings INTERFACE
   $<${LEAP_GCC_LIKE}:-Wall -Wextra>
-  $<$<CXX_COMPILER_ID:MSVC>:/W4>
-  # GCC 12 flags designated initialisers that leave defaulted members out; the records are made
-  # to be built that way.
-  $<$<CXX_COMPILER_ID:GNU>:-Wno-missing-field-initializers>)
+  $<$<CXX_COMPILER_ID:MSVC>:/W4>)
 if(LEAP_STRICT_WARNINGS)
+  # -Wsign-conversion is left out: the pixel and table code indexes with int throughout.
   target_compile_options(leap_settings INTERFACE
-    $<${LEAP_GCC_LIKE}:-Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic>)
+    $<${LEAP_GCC_LIKE}:-Wshadow -Wconversion -Wpedantic -Wold-style-cast -Wnon-virtual-dtor
+                       -Woverloaded-virtual>
+    # Clang's -Wconversion includes the sign conversions.
+    $<$<CXX_COMPILER_ID:Clang,AppleClang>:-Wno-sign-conversion>)
 endif()
 if(LEAP_WARNINGS_AS_ERRORS)
   target_compile_options(leap_settings INTERFACE

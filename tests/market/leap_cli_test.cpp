@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"NVDA", "150", "2027-01-15", "--chart=a", "--chart", "b"},
                   "--chart is given twice"},
         UsageCase{"ChartOfAListing", {"NVDA", "--chart", "x.png"}, "--chart needs a contract"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LeapCliHelp, PrintsTheUsageOnStandardOutput) {
   const auto run = run_cli({"--help"}, "http://127.0.0.1:9");
