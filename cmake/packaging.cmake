@@ -18,6 +18,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME leap)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION misc)
+# Beside the libraries dpkg-shlibdeps finds: Qt's platform plugins (a window needs one, and Qt
+# loads them at run time) and the chart's preferred font.
+if(LEAP_BUILD_DESKTOP)
+  set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "qt6-qpa-plugins")
+endif()
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
   "Calculator for long-dated call options (LEAPs)
  A desktop program and a terminal front end (leap-cli): they load the price, the
