@@ -5,13 +5,15 @@
 
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
+# configure_build [CMAKE_OPTION...]: the options (-DLEAP_WARNINGS_AS_ERRORS=ON, …) are kept in
+# build/ for later runs.
 configure_build() {
   if [ -f build/CMakeCache.txt ]; then
-    cmake -S . -B build >/dev/null
+    cmake -S . -B build "$@" >/dev/null
   elif command -v ninja >/dev/null; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   else
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   fi
 }
 
