@@ -78,9 +78,8 @@ class YahooFinanceClient final : public MarketDataClient {
   std::unique_ptr<TickerFeed> open_feed_until(std::string_view symbol, Deadline deadline) override;
   std::chrono::milliseconds call_time_limit() const override;
 
-  struct Shared;
-
  private:
+  struct Shared;
   std::shared_ptr<Shared> shared_;
 };
 

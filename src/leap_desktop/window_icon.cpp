@@ -6,12 +6,17 @@
 
 namespace leap_desktop {
 
+// Beside the program in a build tree; in share/leap next to bin/ when installed (/usr, /opt/…).
 std::optional<QIcon> load_window_icon(const QString& folder) {
-  const QString path = QDir(folder).filePath(QString::fromLatin1(ICON_FILE_NAME));
-  if (!QFileInfo::exists(path)) return std::nullopt;
-  QPixmap image;
-  if (!image.load(path)) return std::nullopt;
-  return QIcon(image);
+  const QString name = QString::fromLatin1(ICON_FILE_NAME);
+  const QDir program_folder(folder);
+  for (const QString& path : {program_folder.filePath(name),
+                              program_folder.filePath(QStringLiteral("../share/leap/") + name)}) {
+    if (!QFileInfo::exists(path)) continue;
+    QPixmap image;
+    if (image.load(path)) return QIcon(image);
+  }
+  return std::nullopt;
 }
 
 }  // namespace leap_desktop

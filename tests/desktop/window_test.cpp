@@ -368,6 +368,19 @@ class WindowTest : public QObject {
     QVERIFY(!load_window_icon(folder.path()).has_value());
   }
 
+  // Installed, the program is in bin/ and its icon in share/leap/.
+  void icon_of_an_installed_program() {
+    QTemporaryDir root;
+    const QDir prefix(root.path());
+    QVERIFY(prefix.mkpath(QStringLiteral("bin")) && prefix.mkpath(QStringLiteral("share/leap")));
+    const QString name = QString::fromLatin1(ICON_FILE_NAME);
+    QVERIFY(QFile::copy(QDir(QApplication::applicationDirPath()).filePath(name),
+                        prefix.filePath(QStringLiteral("share/leap/") + name)));
+    const auto icon = load_window_icon(prefix.filePath(QStringLiteral("bin")));
+    QVERIFY(icon.has_value());
+    QCOMPARE(icon->pixmap(400).size(), QSize(400, 400));
+  }
+
   // The real program opens its window and keeps running until it is closed.
   void program_starts() {
     QProcess program;

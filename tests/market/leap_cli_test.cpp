@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"YieldTwice",
                   {"NVDA", "--compare", "--dividend-yield=1", "--dividend-yield=2"},
                   "--dividend-yield is given twice"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LeapCliHelp, PrintsTheUsageOnStandardOutput) {
   const auto run = run_cli({"--help"}, "http://127.0.0.1:9");

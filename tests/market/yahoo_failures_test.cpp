@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Outcome::feed_error,
                     "Yahoo Finance did not answer within 3 seconds",
                     {{"chain", 2}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(YahooRetries, ABadCrumbIsNotKeptForTheNextRequest) {
   LoopbackMarket market(

@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kLongestServiceText = 200;
 
 std::string seconds_text(std::chrono::milliseconds waited) {
-  const double seconds = waited.count() / 1000.0;
+  const double seconds = static_cast<double>(waited.count()) / 1000.0;
   if (seconds >= 1.0) {
     const auto whole = std::llround(seconds);
     return std::to_string(whole) + (whole == 1 ? " second" : " seconds");

@@ -20,9 +20,9 @@ namespace {
 
 class YahooFeed final : public TickerFeed {
  public:
-  YahooFeed(std::shared_ptr<YahooFinanceClient::Shared> shared, std::string symbol,
+  YahooFeed(std::shared_ptr<yahoo::YahooService> service, std::string symbol,
             std::optional<yahoo::YahooService::Deadline> deadline)
-      : shared_(std::move(shared)),
+      : service_(std::move(service)),
         symbol_(std::move(symbol)),
         escaped_symbol_(yahoo::YahooService::escape(symbol_)),
         deadline_(deadline) {}
@@ -74,17 +74,16 @@ class YahooFeed final : public TickerFeed {
   yahoo::Chart read_chart(const std::string& query) {
     require_symbol();
     return yahoo::read_chart(
-        shared_->service.get("/v8/finance/chart/" + escaped_symbol_, query, false, deadline_),
-        symbol_);
+        service_->get("/v8/finance/chart/" + escaped_symbol_, query, false, deadline_), symbol_);
   }
 
   yahoo::OptionChain read_options(const std::string& query) {
     require_symbol();
     return yahoo::read_option_chain(
-        shared_->service.get("/v7/finance/options/" + escaped_symbol_, query, true, deadline_));
+        service_->get("/v7/finance/options/" + escaped_symbol_, query, true, deadline_));
   }
 
-  std::shared_ptr<YahooFinanceClient::Shared> shared_;
+  std::shared_ptr<yahoo::YahooService> service_;
   std::string symbol_;
   std::string escaped_symbol_;
   std::optional<yahoo::YahooService::Deadline> deadline_;
@@ -132,12 +131,17 @@ YahooFinanceClient::YahooFinanceClient(YahooOptions options)
 YahooFinanceClient::~YahooFinanceClient() = default;
 
 std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed(std::string_view symbol) {
-  return std::make_unique<YahooFeed>(shared_, std::string(symbol), std::nullopt);
+  // The feed keeps the whole shared state alive through its service.
+  return std::make_unique<YahooFeed>(
+      std::shared_ptr<yahoo::YahooService>(shared_, &shared_->service), std::string(symbol),
+      std::nullopt);
 }
 
 std::unique_ptr<TickerFeed> YahooFinanceClient::open_feed_until(std::string_view symbol,
                                                                 Deadline deadline) {
-  return std::make_unique<YahooFeed>(shared_, std::string(symbol), deadline);
+  return std::make_unique<YahooFeed>(
+      std::shared_ptr<yahoo::YahooService>(shared_, &shared_->service), std::string(symbol),
+      deadline);
 }
 
 std::chrono::milliseconds YahooFinanceClient::call_time_limit() const {

@@ -1,4 +1,5 @@
-// A front end of its own: installs its market data and checks what the core answers.
+// A front end of its own: installs its market data and checks what the core answers, and with
+// LEAP_CONSUMER_CHART what the chart draws.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -6,9 +7,11 @@
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap/market_data.hpp>
-#include <leap_chart/leap_chart.hpp>
 #include <memory>
 #include <string>
+#ifdef LEAP_CONSUMER_CHART
+#include <leap_chart/leap_chart.hpp>
+#endif
 
 namespace {
 
@@ -86,8 +89,10 @@ int main() {
           "target profits");
     check(s.profitable_scenarios.size() == 3 && s.profitable_scenarios[0].target_price == 12.32,
           "breakeven scenarios");
+#ifdef LEAP_CONSUMER_CHART
     const auto png = leap_chart::build_profit_chart(s);
     check(png.size() > 1000 && png[1] == 'P' && png[2] == 'N' && png[3] == 'G', "chart image");
+#endif
     const auto texts = leap::format_leap_result(result);
     check(texts.size() == 1 && texts[0].find("Cost (1 contract):  $120.00") != std::string::npos,
           "report text");
