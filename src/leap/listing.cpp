@@ -54,7 +54,10 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   }
 
   std::vector<LeapReference> references;
-  for (const auto& [expiration, dte] : leaps) {
+  for (const auto& dated : leaps) {
+    // Plain names: clang 14 cannot capture a structured binding in the lambda below.
+    const std::string& expiration = dated.first;
+    const int dte = dated.second;
     const auto failed = guarded([&] {
       const auto rows = quote.feed->fetch_calls(expiration);
       const ChainRow* row = reference_row(rows, quote.price);
