@@ -30,7 +30,7 @@ RunningCall start_call(const MarketDataClient& client) {
 }
 
 std::string time_limit_text(milliseconds limit) {
-  return "the market data took longer than the " + format_general(limit.count() / 1000.0) +
+  return "the market data took longer than the " + format_general(static_cast<double>(limit.count()) / 1000.0) +
          " seconds allowed for one call";
 }
 

@@ -121,8 +121,8 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   if (rows.empty()) return failure(symbol, DATA_UNAVAILABLE, price);
 
   const auto match = std::find_if(rows.begin(), rows.end(), [strike](const ChainRow& row) {
-    const auto listed = listed_strike(row);
-    return listed && std::abs(*listed - strike) < kStrikeTolerance;
+    const auto row_strike = listed_strike(row);
+    return row_strike && std::abs(*row_strike - strike) < kStrikeTolerance;
   });
   if (match == rows.end()) {
     return failure(symbol,

@@ -20,7 +20,7 @@ int interval_of(const std::vector<int>& edges, double value) {
 }  // namespace
 
 PicturePlan _plan_picture(const leap::LeapSetup& setup, const WhatIf& what_if, Date today) {
-  PicturePlan plan{_what_if_setup(setup, what_if)};
+  PicturePlan plan{_what_if_setup(setup, what_if), {}, {}};
   std::vector<ColumnDate> dates = _dates(setup.dte, 11, today);
   if (what_if.date_line) {
     plan.marks.date_line_column = _place_date_line(dates, *what_if.date_line, setup.dte, today);

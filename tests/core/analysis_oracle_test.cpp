@@ -184,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Setups, AnalysisOracle,
                                             ::testing::Values(1, 270, 1000),
                                             ::testing::Values(5.0, 45.0, 300.0),
                                             ::testing::Values(0.0, 0.03)),
-                         [](const auto& info) {
-                           const auto& p = info.param;
+                         [](const auto& test) {
+                           const auto& p = test.param;
                            return "K" + std::to_string(static_cast<int>(std::get<0>(p))) + "_Dte" +
                                   std::to_string(std::get<1>(p)) + "_Iv" +
                                   std::to_string(static_cast<int>(std::get<2>(p))) + "_Q" +

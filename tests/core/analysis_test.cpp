@@ -38,9 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
         Textbook{"Hull 49/50", {49, 50, 0.3846, 0.20, 0.05, 0.0}, 2.40, 0.005},
         // Hull's index option with a dividend yield of 3 %: 51.83.
         Textbook{"Hull index 930/900", {930, 900, 2.0 / 12, 0.20, 0.08, 0.03}, 51.83, 0.005}),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
-      for (const char* p = info.param.source; *p; ++p) {
+      for (const char* p = test.param.source; *p; ++p) {
         if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
       }
       return name;
@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         Limit{"ExpiresTodayAboveBreakeven", setup_of(100, 90, 5, 0, 40.0, 1), 100.0, 10.0, 1.0},
         Limit{"ExpiredOutOfTheMoney", setup_of(100, 110, 1, -3, 40.0, 1), 0.0, 0.0, 0.0},
         Limit{"NoStockPrice", setup_of(0, 110, 1, 300, 40.0, 1), 0.0, 0.0, 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(AnalyzeSetup, DividesByNothingThatCanBeZero) {
   LeapSetup free_position = setup_of(100, 90, 15, 300, 30.0, 1);

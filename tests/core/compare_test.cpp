@@ -234,8 +234,8 @@ TEST_P(CompareConcurrency, KeepsAtMostTheAllowedChainsInFlight) {
 INSTANTIATE_TEST_SUITE_P(Limits, CompareConcurrency,
                          ::testing::Values(InFlight{1, 1}, InFlight{2, 2}, InFlight{4, 4},
                                            InFlight{9, 4}, InFlight{0, 1}),
-                         [](const auto& info) {
-                           return "Allowed" + std::to_string(info.param.allowed);
+                         [](const auto& test) {
+                           return "Allowed" + std::to_string(test.param.allowed);
                          });
 
 }  // namespace

@@ -14,6 +14,9 @@ namespace {
 
 using nlohmann::json;
 
+// A crumb is about 11 characters; an error page, "Too Many Requests" or an empty body is not one.
+constexpr std::size_t kLongestCrumb = 32;
+
 // Epochs outside years 1970 to 9999 are no expiration or bar of this service.
 constexpr double kLastPlausibleEpoch = 253402300799.0;
 
@@ -152,6 +155,16 @@ OptionChain read_option_chain(const HttpAnswer& answer) {
     }
   }
   return result;
+}
+
+std::optional<std::string> valid_crumb(std::string_view body) {
+  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
+  if (body.empty() || body.size() > kLongestCrumb) return std::nullopt;
+  const bool printable = std::all_of(body.begin(), body.end(), [](char c) {
+    return c > ' ' && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '{' && c != '}';
+  });
+  if (!printable) return std::nullopt;
+  return std::string(body);
 }
 
 std::optional<std::string> utc_date_text(double epoch_seconds) {

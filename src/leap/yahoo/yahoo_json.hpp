@@ -48,6 +48,10 @@ struct OptionChain {
 // a symbol without options.
 OptionChain read_option_chain(const HttpAnswer& answer);
 
+// The crumb in a getcrumb answer's body, trailing line ends dropped, or nothing when the body is
+// no crumb.
+std::optional<std::string> valid_crumb(std::string_view body);
+
 // The UTC calendar date of an epoch, or nothing when the value is no plausible date.
 std::optional<std::string> utc_date_text(double epoch_seconds);
 // Midnight UTC of a "YYYY-MM-DD" date, or nothing when the text is not a date.

@@ -9,24 +9,12 @@
 #include "leap/yahoo/answer_failure.hpp"
 #include "leap/yahoo/consent_form.hpp"
 #include "leap/yahoo/failure_text.hpp"
+#include "leap/yahoo/yahoo_json.hpp"
 
 namespace leap::yahoo {
 namespace {
 
 using std::chrono::milliseconds;
-
-// A crumb is about 11 characters; an error page, "Too Many Requests" or an empty body is not one.
-constexpr std::size_t kLongestCrumb = 32;
-
-std::optional<std::string> valid_crumb(std::string_view body) {
-  while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.remove_suffix(1);
-  if (body.empty() || body.size() > kLongestCrumb) return std::nullopt;
-  const bool printable = std::all_of(body.begin(), body.end(), [](char c) {
-    return c > ' ' && c < 0x7F && c != '<' && c != '>' && c != '"' && c != '{' && c != '}';
-  });
-  if (!printable) return std::nullopt;
-  return std::string(body);
-}
 
 std::string without_trailing_slashes(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
