@@ -222,7 +222,7 @@ BENCHMARK_CAPTURE(BM_Libpng, all_filters_level1, PNG_ALL_FILTERS, 1, Z_DEFAULT_S
 // pixels at the scale given in hundredths (50: the 920 x 723 view), with the grid, no PNG.
 void BM_RenderWhatIf(benchmark::State& state) {
   const leap::LeapSetup setup = setup_for(0);
-  const double scale = state.range(0) / 100.0;
+  const double scale = static_cast<double>(state.range(0)) / 100.0;
   leap_chart::render_profit_picture(setup, {}, scale);  // fonts are loaded once per process
   double volatility = 20.0;
   for (auto _ : state) {
