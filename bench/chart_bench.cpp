@@ -20,22 +20,9 @@ namespace {
 
 using leap_chart::DeflateSettings;
 
+using leap_chart::testing::long_dated_setup;
 using leap_chart::testing::worked_example;
 const leap_chart::Date kToday = leap_chart::testing::kExampleToday;
-
-leap::LeapSetup long_dated_setup() {
-  leap::LeapSetup setup;
-  setup.symbol = "MSFT";
-  setup.current_price = 412.37;
-  setup.expiration = "2027-11-30";
-  setup.dte = 700;
-  setup.strike = 420.0;
-  setup.premium = 71.45;
-  setup.implied_vol = 27.4;
-  setup.contracts = 7;
-  setup.total_cost = 50015.0;
-  return setup;
-}
 
 leap::LeapSetup setup_for(int index) {
   return index == 0 ? worked_example() : long_dated_setup();

@@ -24,6 +24,7 @@ namespace {
 using testing::decode_png;
 using testing::DecodedPng;
 using testing::kExampleToday;
+using testing::long_dated_setup;
 using testing::worked_example;
 
 constexpr Rgb kHighlight{29, 78, 216};
@@ -55,20 +56,6 @@ double largest_profit(const ChartGrid& grid) {
 leap::LeapSetup with_days(int dte) {
   leap::LeapSetup setup = worked_example();
   setup.dte = dte;
-  return setup;
-}
-
-leap::LeapSetup long_dated_setup() {
-  leap::LeapSetup setup;
-  setup.symbol = "MSFT";
-  setup.current_price = 412.37;
-  setup.expiration = "2027-11-30";
-  setup.dte = 700;
-  setup.strike = 420.0;
-  setup.premium = 71.45;
-  setup.implied_vol = 27.4;
-  setup.contracts = 7;
-  setup.total_cost = 50015.0;
   return setup;
 }
 
