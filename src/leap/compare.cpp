@@ -70,7 +70,9 @@ std::vector<ChainOutcome> fetch_chains(const ChainRequest& request,
   auto work = [&](std::unique_ptr<TickerFeed> feed) {
     const CallDeadline deadline(call);
     for (std::size_t i = next++; i < expirations.size(); i = next++) {
-      const auto& [expiration, dte] = expirations[i];
+      // Plain names: clang 14 cannot capture a structured binding in the lambda below.
+      const std::string& expiration = expirations[i].first;
+      const int dte = expirations[i].second;
       auto& outcome = outcomes[i];
       outcome.failure = guarded([&] {
         if (!feed) feed = open_call_feed(request.symbol);
