@@ -202,8 +202,10 @@ class CompareTabTest : public QObject {
       const QModelIndex index = proxy()->index(row, PREMIUM_COLUMN);
       const auto& call = tab_->comparison()->rows[proxy()->mapToSource(index).row()];
       tab_->table()->scrollTo(index);
-      QTest::mouseDClick(tab_->table()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                         tab_->table()->visualRect(index).center());
+      // A person's double-click: a click, then the second press arrives as a double-click.
+      const QPoint at = tab_->table()->visualRect(index).center();
+      QTest::mouseClick(tab_->table()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseDClick(tab_->table()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
       QCOMPARE(chosen.count(), 1);
       QCOMPARE(chosen.last().at(0).toString().toStdString(), call.expiration);
       QCOMPARE(chosen.last().at(1).toDouble(), call.strike);
