@@ -120,7 +120,7 @@ void AnalysisPanel::set_setup(const leap::LeapSetup& setup) {
   }
   value_label(this, "analysisModelValue")
       ->setText(money_text(a.model_value) + " per share vs " + money_text(setup.premium) +
-                " premium (" + money_text(a.model_edge, true) + ")");
+                " premium, a difference of " + money_text(a.model_edge, true));
   value_label(this, "analysisExpectedProfit")->setText(money_text(a.expected_profit, true));
   value_label(this, "analysisExtrinsicPerMonth")
       ->setText(money_text(a.extrinsic_per_month) + " per month");

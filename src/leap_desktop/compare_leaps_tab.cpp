@@ -9,6 +9,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -133,14 +134,13 @@ CompareLeapsTab::CompareLeapsTab(QWidget* parent)
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->hide();
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  table_->horizontalHeader()->setStretchLastSection(true);
   table_->sortByColumn(EXPIRATION_COLUMN, Qt::AscendingOrder);
 
   auto* top = new QHBoxLayout;
   top->addWidget(status_, 1);
   top->addWidget(busy_);
   auto* filters = new QHBoxLayout;
-  filters->addWidget(new QLabel(QStringLiteral("Delta from")));
+  filters->addWidget(new QLabel(QStringLiteral("Delta per contract from")));
   filters->addWidget(delta_min_);
   filters->addWidget(new QLabel(QStringLiteral("to")));
   filters->addWidget(delta_max_);
@@ -203,11 +203,21 @@ void CompareLeapsTab::show_comparison(leap::LeapComparison comparison) {
   } else {
     std::set<std::string> expirations;
     for (const auto& row : c.rows) expirations.insert(row.expiration);
-    status_->setText(QString::number(c.rows.size()) + " calls of $" +
-                     QString::fromStdString(c.symbol) + " in " +
-                     QString::number(expirations.size()) +
-                     (expirations.size() == 1 ? " expiration" : " expirations") + ", stock at " +
-                     money_text(c.current_price) + ". Double-click a row to use it.");
+    status_->setText(
+        QString::number(c.rows.size()) + " calls of $" + QString::fromStdString(c.symbol) + " in " +
+        QString::number(expirations.size()) +
+        (expirations.size() == 1 ? " expiration" : " expirations") + ", stock at " +
+        money_text(c.current_price) + ". Double-click a row to use it." +
+        (marked_row_ ? " " + MARK + " " + MARK_TIP.front().toLower() + MARK_TIP.mid(1) + "."
+                     : QString()));
+  }
+  if (marked_row_) {
+    // The marked call in view, wherever the sort puts it.
+    const QModelIndex marked = filter_->mapFromSource(model_->index(*marked_row_, MARK_COLUMN));
+    // After the view has laid out the new rows.
+    QTimer::singleShot(0, table_, [table = table_, marked = QPersistentModelIndex(marked)] {
+      if (marked.isValid()) table->scrollTo(marked, QAbstractItemView::PositionAtCenter);
+    });
   }
   emit loaded();
 }

@@ -418,13 +418,11 @@ void ProfitChartView::update_readout() {
   const auto& column = grid_->columns[hovered_->column];
   const double price = grid_->prices[hovered_->row];
   const double profit = grid_->profits[hovered_->row][hovered_->column];
-  QString text = "Stock at " + money_text(price) + " on " + QString::fromStdString(column.date) +
-                 " (" + QString::number(column.days_left) +
-                 (column.days_left == 1 ? " day" : " days") +
-                 " left): " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
+  QString text = money_text(price) + " on " + QString::fromStdString(column.date) + ", " +
+                 QString::number(column.days_left) + (column.days_left == 1 ? " day" : " days") +
+                 " left: " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
   if (setup_->total_cost > 0) {
-    text += ", " + percent_text(profit / setup_->total_cost * 100.0, 1, true) + " of the " +
-            money_text(setup_->total_cost) + " cost";
+    text += " (" + percent_text(profit / setup_->total_cost * 100.0, 1, true) + " of cost)";
   }
   readout_->setText(text);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -58,17 +59,24 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   reset_->setObjectName(QStringLiteral("whatIfReset"));
   reset_->setToolTip(QStringLiteral("Back to the chain's volatility, without a date line."));
 
-  auto* grid = new QGridLayout(this);
+  chain_text_->setWordWrap(true);
+  date_text_->setWordWrap(true);
+  auto* grid = new QGridLayout;
   grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(volatility_label, 0, 0);
-  grid->addWidget(volatility_slider_, 0, 1);
-  grid->addWidget(volatility_, 0, 2);
-  grid->addWidget(chain_text_, 1, 1, 1, 2);
-  grid->addWidget(date_line_on_, 2, 0);
-  grid->addWidget(date_slider_, 2, 1);
-  grid->addWidget(reset_, 2, 2);
-  grid->addWidget(date_text_, 3, 1, 1, 2);
-  grid->setColumnStretch(1, 1);
+  grid->addWidget(volatility_label, 0, 0, 1, 2);
+  grid->addWidget(volatility_slider_, 1, 0);
+  grid->addWidget(volatility_, 1, 1);
+  grid->addWidget(chain_text_, 2, 0, 1, 2);
+  grid->setRowMinimumHeight(3, 12);
+  grid->addWidget(date_line_on_, 4, 0, 1, 2);
+  grid->addWidget(date_slider_, 5, 0);
+  grid->addWidget(reset_, 5, 1);
+  grid->addWidget(date_text_, 6, 0, 1, 2);
+  grid->setColumnStretch(0, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addLayout(grid);
+  layout->addStretch(1);
 
   connect(volatility_slider_, &QSlider::valueChanged, this, [this](int steps) {
     volatility_->setValue(chain_volatility_ + steps * WHAT_IF_IV_STEP);
@@ -102,9 +110,9 @@ void WhatIfControls::set_setup(const leap::LeapSetup& setup, QDate today) {
     date_slider_->setValue(0);
     date_line_on_->setChecked(false);
   }
-  chain_text_->setText("Chain: " + percent_text(chain_volatility_) + ", range " +
+  chain_text_->setText("The chain's value is " + percent_text(chain_volatility_) + "; from " +
                        percent_text(volatility_->minimum()) + " to " +
-                       percent_text(volatility_->maximum()));
+                       percent_text(volatility_->maximum()) + ".");
   last_emitted_ = {};
   show_date_text();
   setEnabled(true);

@@ -89,7 +89,7 @@ class ChartViewWidgetTest : public QObject {
     QVERIFY2(
         text.contains(dollars_text(grid.prices[row]) + " on " + QString::fromStdString(date.date)),
         qPrintable(text));
-    QVERIFY2(text.contains("(" + QString::number(date.days_left) + " day"), qPrintable(text));
+    QVERIFY2(text.contains(", " + QString::number(date.days_left) + " day"), qPrintable(text));
     QVERIFY2(text.contains(dollars_text(std::abs(profit))), qPrintable(text));
     const QString percent =
         QString::number(std::abs(profit) / setup_.total_cost * 100.0, 'f', 1) + " %";

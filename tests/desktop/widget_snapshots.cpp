@@ -106,7 +106,7 @@ int main(int argc, char* argv[]) {
   QTest::qWait(50);
   save(tab, folder, "compare_loading");
   market->release_all();
-  QTest::qWaitFor([&] { return !tab.loading(); }, 20000);
+  if (!QTest::qWaitFor([&] { return !tab.loading(); }, 20000)) return 1;
   QTest::qWait(50);
   save(tab, folder, "compare_table");
   return 0;
