@@ -19,7 +19,7 @@ QString percent_text(double percent, int decimals, bool signed_gain) {
   const auto sign = signed_gain ? leap::Sign::always : leap::Sign::negative_only;
   return QString::fromStdString(
              leap::format_fixed(percent, decimals, leap::Grouping::thousands, sign)) +
-         QStringLiteral(" %");
+         QStringLiteral("\u00a0%");
 }
 
 QString number_text(double value, int decimals) {

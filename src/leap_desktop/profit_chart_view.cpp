@@ -119,6 +119,12 @@ class ChartCanvas final : public QWidget {
 
   void leaveEvent(QEvent*) override { view_->pointer_at(std::nullopt); }
 
+  // The viewport changes size without the view doing so when scroll bars come and go.
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    view_->request_picture();
+  }
+
  private:
   // Canvas point to picture pixels of the picture on show.
   std::optional<QPointF> picture_point(QPointF point) const {
@@ -293,7 +299,9 @@ double ProfitChartView::device_ratio() const {
 
 double ProfitChartView::display_zoom() const {
   if (zoom_) return *zoom_;
-  const QSize room = scroll_->viewport()->size();
+  // Fitted, the canvas never needs scroll bars: the room is the scroll area's whole inside, even
+  // while bars from a zoom are still being taken away.
+  const QSize room = scroll_->contentsRect().size();
   return std::max(0.0, std::min(room.width() / CHART_WIDTH, room.height() / CHART_HEIGHT));
 }
 

@@ -64,6 +64,16 @@ class ChartViewWidgetTest : public QObject {
 
   void cleanup() { view_.reset(); }
 
+  // On a screen with more pixels than points the picture is drawn for the screen's pixels (run
+  // with QT_SCALE_FACTOR=2 as well).
+  void picture_has_a_pixel_for_each_screen_pixel() {
+    const double ratio = view_->devicePixelRatioF();
+    QCOMPARE(view_->picture().devicePixelRatio(), ratio);
+    QCOMPARE(view_->picture().width(), qRound(view_->picture_rect().width() * ratio));
+    QCOMPARE(view_->picture().height(), qRound(view_->picture_rect().height() * ratio));
+    QCOMPARE(view_->grid()->scale, view_->picture().width() / 1840.0);
+  }
+
   void hover_reads_the_cell_under_the_pointer_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
@@ -92,7 +102,7 @@ class ChartViewWidgetTest : public QObject {
     QVERIFY2(text.contains(", " + QString::number(date.days_left) + " day"), qPrintable(text));
     QVERIFY2(text.contains(dollars_text(std::abs(profit))), qPrintable(text));
     const QString percent =
-        QString::number(std::abs(profit) / setup_.total_cost * 100.0, 'f', 1) + " %";
+        QString::number(std::abs(profit) / setup_.total_cost * 100.0, 'f', 1) + "\u00a0%";
     QVERIFY2(text.contains(percent), qPrintable(text));
   }
 
@@ -114,7 +124,9 @@ class ChartViewWidgetTest : public QObject {
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
     QVERIFY(!view_->zoom());
     QVERIFY(settled(*view_));
-    QVERIFY(view_->picture().width() < 1840);
+    QVERIFY(view_->picture_rect().width() < 1840);
+    QCOMPARE(view_->picture().width(),
+             qRound(view_->picture_rect().width() * view_->devicePixelRatioF()));
   }
 
   void keys_step_the_zoom_data() {

@@ -1,6 +1,8 @@
 // The what-if controls and the analysis panel.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include <leap/analysis.hpp>
 
 #include "leap_desktop/analysis_panel.hpp"
+#include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/what_if_controls.hpp"
 #include "widget_fixture.hpp"
 
@@ -104,9 +107,9 @@ class WhatIfWidgetTest : public QObject {
         {"analysisTheta", dollars_text(a.theta_per_day) + " per day"},
         {"analysisVega", "+" + dollars_text(a.vega_per_point) + " per point of volatility"},
         {"analysisProbabilityOfProfit",
-         QString::number(a.probability_of_profit * 100, 'f', 1) + " %"},
-        {"analysisTarget0", QString::number(a.probability_at_targets[0] * 100, 'f', 1) + " %"},
-        {"analysisTarget3", QString::number(a.probability_at_targets[3] * 100, 'f', 1) + " %"},
+         QString::number(a.probability_of_profit * 100, 'f', 1) + "\u00a0%"},
+        {"analysisTarget0", QString::number(a.probability_at_targets[0] * 100, 'f', 1) + "\u00a0%"},
+        {"analysisTarget3", QString::number(a.probability_at_targets[3] * 100, 'f', 1) + "\u00a0%"},
         {"analysisModelValue", dollars_text(a.model_value) + " per share vs $27.71 premium"},
     };
     for (const auto& figure : figures) {
@@ -120,6 +123,9 @@ class WhatIfWidgetTest : public QObject {
     QVERIFY(a.vega_per_point > 0 && a.theta_per_day < 0);
     QVERIFY(panel.report_text().contains(QStringLiteral("Delta: ")));
     QVERIFY(child<QLabel>(panel, "analysisNotes")->isHidden());
+
+    copy_report(panel.report_text());
+    QCOMPARE(QGuiApplication::clipboard()->text(), panel.report_text());
 
     panel.clear();
     QVERIFY(panel.report_text().isEmpty());
