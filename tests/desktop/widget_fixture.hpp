@@ -30,11 +30,14 @@ leap::LeapSetup demo_setup();
 class ScriptedDialogs final : public Dialogs {
  public:
   std::vector<std::pair<QString, QString>> errors;  // title, text
+  std::vector<QString> error_details;
   std::vector<SaveRequest> save_requests;
   std::optional<QString> save_answer;
 
-  void show_error(QWidget*, const QString& title, const QString& text) override {
+  void show_error(QWidget*, const QString& title, const QString& text,
+                  const QString& details) override {
     errors.emplace_back(title, text);
+    error_details.push_back(details);
   }
   std::optional<QString> ask_save_path(QWidget*, const SaveRequest& request) override {
     save_requests.push_back(request);
