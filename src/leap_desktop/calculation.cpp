@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
@@ -74,6 +75,9 @@ void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutco
   }
   CalculationOutcome& outcome = payload->value;
   results_->set_summary(summary_of(outcome.result));
+  if (outcome.result.error.empty() && outcome.result.setup) {
+    results_->analysis_panel()->set_setup(*outcome.result.setup);
+  }
   if (!outcome.result.error.empty() || !outcome.chart) return;
   results_->show_chart(std::move(*outcome.chart));
 }

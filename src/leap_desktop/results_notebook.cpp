@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextDocument>
 
+#include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/styles.hpp"
 
@@ -28,6 +29,16 @@ ResultsNotebook::ResultsNotebook(QWidget* parent) : QTabWidget(parent) {
   set_style_name(this, "Modern");
   addTab(make_summary_tab(), QStringLiteral("Setup summary"));
   addTab(make_chart_tab(), QStringLiteral("Profit / loss chart"));
+  addTab(make_analysis_tab(), QStringLiteral("Analysis"));
+}
+
+QWidget* ResultsNotebook::make_analysis_tab() {
+  QFrame* page = tab_page("analysis_tab");
+  analysis_ = new AnalysisPanel;
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->addWidget(analysis_);
+  return page;
 }
 
 QWidget* ResultsNotebook::make_summary_tab() {

@@ -12,6 +12,7 @@ class QPushButton;
 
 namespace leap_desktop {
 
+class AnalysisPanel;
 class ChartView;
 
 // The results column: the report of the last calculation on the "Setup summary" tab, and its
@@ -30,17 +31,22 @@ class ResultsNotebook final : public QTabWidget {
   void show_chart(std::vector<std::uint8_t> png);
   const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
 
+  // The "Analysis" tab: the figures of the last calculated setup.
+  AnalysisPanel* analysis_panel() const { return analysis_; }
+
  signals:
   void save_requested();
 
  private:
   QWidget* make_summary_tab();
   QWidget* make_chart_tab();
+  QWidget* make_analysis_tab();
 
   QPlainTextEdit* summary_text_ = nullptr;
   QLabel* chart_status_ = nullptr;
   QPushButton* save_button_ = nullptr;
   ChartView* chart_view_ = nullptr;
+  AnalysisPanel* analysis_ = nullptr;
 };
 
 }  // namespace leap_desktop

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <leap/analysis.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <mutex>
 #include <stdexcept>
@@ -238,6 +239,26 @@ class CalculationTest : public QObject {
     QCOMPARE(loaded.log.calls()[0].contracts, 4);
     QCOMPARE(loaded.ui.summary_text->toPlainText(), report_of(evaluated(150, 4)));
     QVERIFY(loaded.app.chart_bytes().has_value());
+  }
+
+  // The Analysis tab follows the calculated setup: before any calculation it shows a dash,
+  // after one the setup's delta in shares.
+  void analysis_tab_shows_calculated_delta() {
+    LoadedWindow loaded;
+    const Controls& ui = loaded.ui;
+    auto* delta = loaded.window.app->findChild<QLabel*>(QStringLiteral("analysisDelta"));
+    QVERIFY(delta != nullptr);
+    QCOMPARE(delta->text(), QStringLiteral("\u2014"));
+
+    ui.contracts_entry->setText(QStringLiteral("3"));
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
+    QVERIFY(loaded.window.wait_for_jobs());
+
+    const leap::LeapResult expected = evaluated(150, 3);
+    QVERIFY(expected.setup.has_value());
+    const double shares = leap::analyze_setup(*expected.setup).delta;
+    QVERIFY(shares > 0.0);
+    QCOMPARE(delta->text(), QString::number(shares, 'f', 1) + QStringLiteral(" shares"));
   }
 
   // From the button to the chart: the state while the job runs, the job's inputs, and

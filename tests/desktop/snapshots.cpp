@@ -150,6 +150,8 @@ int main(int argc, char* argv[]) {
     saved = saved && save(window, folder, QStringLiteral("chart") + suffix);
     notebook->setCurrentIndex(0);
     saved = saved && save(window, folder, QStringLiteral("summary") + suffix);
+    notebook->setCurrentIndex(2);
+    saved = saved && save(window, folder, QStringLiteral("analysis") + suffix);
   }
 
   // The save dialog, then an error box from a network that is down, details shown.

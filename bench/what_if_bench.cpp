@@ -1,0 +1,83 @@
+// From a change of the what-if volatility control to the new picture painted at 920 x 723: the
+// signal, the draw on the worker, the way back to the UI thread and a paint of the view.
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QSlider>
+#include <fake_market_data.hpp>
+#include <leap/leap.hpp>
+
+#include "leap/dates.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
+#include "leap_desktop/what_if_controls.hpp"
+
+namespace {
+
+leap::LeapSetup demo_setup() {
+  auto market = std::make_shared<leap::testing::FakeMarketData>();
+  leap::set_market_data_client(market);
+  const std::string expiry = leap::format_iso_date(leap::add_days(leap::today_local(), 430));
+  leap::testing::FakeSymbol nvda;
+  nvda.last_price = 140.25;
+  nvda.expirations = {expiry};
+  leap::ChainRow call;
+  call.strike = 150;
+  call.bid = 27.50;
+  call.ask = 27.92;
+  call.implied_volatility = 0.48;
+  nvda.chains[expiry] = {call};
+  market->set_symbol("NVDA", nvda);
+  return *leap::evaluate_leap("NVDA", 150, expiry, 2).setup;
+}
+
+void wait_for_newest(const leap_desktop::ProfitChartView& view) {
+  while (view.shown_generation() != view.generation()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
+  leap_desktop::ProfitChartView view("Built by quillmere.example");
+  leap_desktop::WhatIfControls controls;
+  QObject::connect(&controls, &leap_desktop::WhatIfControls::whatIfChanged, &view,
+                   &leap_desktop::ProfitChartView::set_what_if);
+  const auto setup = demo_setup();
+  view.resize(920, 723);
+  view.show();
+  // Room for the readout under the chart, so that the chart itself fits 920 x 723 exactly.
+  auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
+  view.resize(920, 723 + view.height() - scroll->viewport()->height());
+  QCoreApplication::processEvents();
+  view.set_setup(setup);
+  controls.set_setup(setup);
+  wait_for_newest(view);
+  if (view.picture().width() != 920 || view.picture().height() != 723) {
+    state.SkipWithError("the view does not show the chart at 920 x 723");
+    return;
+  }
+  auto* slider = controls.findChild<QSlider*>(QStringLiteral("whatIfVolatilitySlider"));
+  const int renders = view.renders_started();
+  int step = 0;
+  for (auto _ : state) {
+    step = step == 20 ? -20 : step + 1;
+    slider->setValue(step);
+    wait_for_newest(view);
+    benchmark::DoNotOptimize(view.grab());
+  }
+  state.counters["draws_per_change"] =
+      double(view.renders_started() - renders) / double(state.iterations());
+}
+BENCHMARK(BM_WhatIfChangeToPaintedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

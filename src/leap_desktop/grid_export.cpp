@@ -1,0 +1,35 @@
+#include "leap_desktop/grid_export.hpp"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include "leap_desktop/dialogs.hpp"
+
+namespace leap_desktop {
+
+void copy_report(const QString& report) {
+  QGuiApplication::clipboard()->setText(report);
+}
+
+ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_chart::ChartGrid& grid,
+                              const QString& symbol) {
+  const QString name =
+      (symbol.isEmpty() ? QStringLiteral("chart") : symbol) + QStringLiteral("-profit-grid.csv");
+  const auto path =
+      dialogs.ask_save_path(parent, {QStringLiteral("Export grid as CSV"), name,
+                                     QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv")});
+  if (!path) return ExportOutcome::cancelled;
+  const std::string csv = leap_chart::grid_csv(grid);
+  // Written beside and moved into place, so a failed write never leaves half a file.
+  QSaveFile file(*path);
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
+    dialogs.show_error(parent, QStringLiteral("Export grid as CSV"),
+                       "The grid could not be written to " + *path + ": " + file.errorString());
+    return ExportOutcome::failed;
+  }
+  return ExportOutcome::written;
+}
+
+}  // namespace leap_desktop

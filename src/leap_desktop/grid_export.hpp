@@ -1,0 +1,26 @@
+#ifndef LEAP_DESKTOP_GRID_EXPORT_HPP
+#define LEAP_DESKTOP_GRID_EXPORT_HPP
+
+#include <QString>
+#include <leap_chart/profit_picture.hpp>
+
+class QWidget;
+
+namespace leap_desktop {
+
+class Dialogs;
+
+// Puts the report on the clipboard as plain text.
+void copy_report(const QString& report);
+
+enum class ExportOutcome { written, cancelled, failed };
+
+// "Export grid as CSV": asks for a path through `dialogs` (suggesting "SYMBOL-profit-grid.csv")
+// and writes grid_csv(grid) there: stock price rows by date columns, profits in dollars. A file
+// that cannot be written is reported through dialogs.show_error.
+ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_chart::ChartGrid& grid,
+                              const QString& symbol);
+
+}  // namespace leap_desktop
+
+#endif  // LEAP_DESKTOP_GRID_EXPORT_HPP

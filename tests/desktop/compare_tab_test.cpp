@@ -1,0 +1,225 @@
+// The comparison tab: loading with a visible state, numeric sort, filters, the marked row and
+// choosing a call.
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+#include <array>
+#include <cmath>
+
+#include "leap_desktop/compare_leaps_tab.hpp"
+#include "widget_fixture.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+// Two LEAP expirations of NVDA at 140.25, the later one dearer.
+leap::testing::FakeSymbol nvda() {
+  leap::testing::FakeSymbol symbol;
+  symbol.last_price = 140.25;
+  const std::vector<std::array<double, 4>> calls = {{90, 55, 56, 0.50},  {100, 47, 48, 0.48},
+                                                    {120, 34, 35, 0.47}, {140, 24, 25, 0.46},
+                                                    {160, 17, 18, 0.45}, {200, 8, 9, 0.44}};
+  for (const auto& [days, dearer] : std::vector<std::pair<int, double>>{{400, 1.0}, {700, 1.3}}) {
+    const std::string expiry = widget_date_in(days);
+    symbol.expirations.push_back(expiry);
+    for (const auto& [strike, bid, ask, iv] : calls) {
+      symbol.chains[expiry].push_back(widget_call(strike, bid * dearer, ask * dearer, iv));
+    }
+  }
+  return symbol;
+}
+
+double shown_delta(const leap::ComparedCall& call) {
+  return std::round(call.analysis.delta) / 100.0;
+}
+
+}  // namespace
+
+class CompareTabTest : public QObject {
+  Q_OBJECT
+
+  std::shared_ptr<leap::testing::FakeMarketData> market_;
+  std::unique_ptr<CompareLeapsTab> tab_;
+
+  QSortFilterProxyModel* proxy() const {
+    return qobject_cast<QSortFilterProxyModel*>(tab_->table()->model());
+  }
+
+  void load_nvda() {
+    tab_->load(QStringLiteral("nvda"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QVERIFY(tab_->comparison() && tab_->comparison()->rows.size() == 12);
+  }
+
+ private slots:
+  void init() {
+    market_ = install_fake_market();
+    market_->set_symbol("NVDA", nvda());
+    tab_ = std::make_unique<CompareLeapsTab>();
+    tab_->resize(1000, 600);
+    tab_->show();
+  }
+
+  void cleanup() { tab_.reset(); }
+
+  void shows_progress_while_loading() {
+    market_->hold();
+    tab_->load(QStringLiteral(" nvda"));
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+             QStringLiteral("Comparing LEAPs for $NVDA\u2026"));
+    QVERIFY(tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QVERIFY(tab_->loading());
+    market_->release_all();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QVERIFY(!tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QCOMPARE(proxy()->rowCount(), 12);
+  }
+
+  void failure_shows_the_message() {
+    tab_->load(QStringLiteral("ZZZZ"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+             QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
+    QCOMPARE(proxy()->rowCount(), 0);
+  }
+
+  void a_newer_load_replaces_one_still_running() {
+    market_->hold();
+    tab_->load(QStringLiteral("ZZZZ"));
+    tab_->load(QStringLiteral("NVDA"));
+    market_->release_all();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QCOMPARE(tab_->comparison()->symbol, std::string("NVDA"));
+    QCOMPARE(proxy()->rowCount(), 12);
+  }
+
+  void sorts_by_number_data() {
+    QTest::addColumn<int>("column");
+    for (const int column :
+         {DTE_COLUMN, STRIKE_COLUMN, PREMIUM_COLUMN, DELTA_COLUMN, EXTRINSIC_COLUMN,
+          BREAKEVEN_COLUMN, PROBABILITY_COLUMN, LEVERAGE_COLUMN}) {
+      QTest::addRow("column %d", column) << column;
+    }
+  }
+
+  void sorts_by_number() {
+    QFETCH(int, column);
+    load_nvda();
+    for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      tab_->table()->sortByColumn(column, order);
+      for (int row = 1; row < proxy()->rowCount(); ++row) {
+        const double before = proxy()->index(row - 1, column).data(SORT_ROLE).toDouble();
+        const double after = proxy()->index(row, column).data(SORT_ROLE).toDouble();
+        QVERIFY2(order == Qt::AscendingOrder ? before <= after : before >= after,
+                 qPrintable(QStringLiteral("row %1").arg(row)));
+      }
+    }
+    // As text "$100.00" would come before "$90.00".
+    tab_->table()->sortByColumn(STRIKE_COLUMN, Qt::AscendingOrder);
+    QCOMPARE(proxy()->index(0, STRIKE_COLUMN).data().toString(), QStringLiteral("$90.00"));
+    QCOMPARE(proxy()->index(2, STRIKE_COLUMN).data().toString(), QStringLiteral("$100.00"));
+  }
+
+  void filters_by_delta_and_expiration_data() {
+    QTest::addColumn<double>("min_delta");
+    QTest::addColumn<double>("max_delta");
+    QTest::addColumn<int>("expiration");  // combo index; 0 is every expiration
+    QTest::newRow("all") << 0.0 << 1.0 << 0;
+    QTest::newRow("deep in the money") << 0.80 << 1.0 << 0;
+    QTest::newRow("middle band") << 0.55 << 0.75 << 0;
+    QTest::newRow("later expiration") << 0.0 << 1.0 << 2;
+    QTest::newRow("earlier, above 0.6") << 0.60 << 1.0 << 1;
+    QTest::newRow("empty band") << 0.99 << 1.0 << 0;
+  }
+
+  void filters_by_delta_and_expiration() {
+    QFETCH(double, min_delta);
+    QFETCH(double, max_delta);
+    QFETCH(int, expiration);
+    load_nvda();
+    auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compareExpiration"));
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), QStringLiteral("All expirations"));
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMin"))->setValue(min_delta);
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMax"))->setValue(max_delta);
+    combo->setCurrentIndex(expiration);
+
+    const auto& rows = tab_->comparison()->rows;
+    const std::string wanted =
+        expiration == 0 ? std::string() : rows[expiration == 1 ? 0 : 6].expiration;
+    int expected = 0;
+    for (const auto& call : rows) {
+      const double delta = shown_delta(call);
+      expected += delta >= min_delta - 1e-9 && delta <= max_delta + 1e-9 &&
+                  (wanted.empty() || call.expiration == wanted);
+    }
+    QCOMPARE(proxy()->rowCount(), expected);
+    for (int row = 0; row < proxy()->rowCount(); ++row) {
+      const double delta = proxy()->index(row, DELTA_COLUMN).data(SORT_ROLE).toDouble();
+      QVERIFY(std::round(delta * 100) / 100 >= min_delta - 1e-9);
+      if (!wanted.empty()) {
+        QCOMPARE(proxy()->index(row, EXPIRATION_COLUMN).data().toString().toStdString(), wanted);
+      }
+    }
+  }
+
+  void marks_the_least_time_value_among_high_deltas() {
+    load_nvda();
+    const auto& rows = tab_->comparison()->rows;
+    std::optional<int> expected;
+    for (int i = 0; i < int(rows.size()); ++i) {
+      if (rows[i].analysis.delta < 70.0) continue;
+      if (!expected ||
+          rows[i].analysis.extrinsic_per_month < rows[*expected].analysis.extrinsic_per_month) {
+        expected = i;
+      }
+    }
+    QVERIFY(expected.has_value());
+    QCOMPARE(tab_->marked_row(), expected);
+    int marks = 0;
+    for (int row = 0; row < proxy()->rowCount(); ++row) {
+      const QModelIndex mark = proxy()->index(row, MARK_COLUMN);
+      if (mark.data().toString().isEmpty()) continue;
+      ++marks;
+      QCOMPARE(proxy()->mapToSource(mark).row(), *expected);
+      QCOMPARE(proxy()->index(row, STRIKE_COLUMN).data(Qt::ToolTipRole).toString(),
+               QStringLiteral("Lowest time value per month among calls with delta \u2265 0.70"));
+      QVERIFY(proxy()->index(row, STRIKE_COLUMN).data(Qt::FontRole).value<QFont>().bold());
+    }
+    QCOMPARE(marks, 1);
+  }
+
+  void double_click_chooses_that_call() {
+    load_nvda();
+    tab_->table()->sortByColumn(STRIKE_COLUMN, Qt::DescendingOrder);
+    QSignalSpy chosen(tab_.get(), &CompareLeapsTab::callChosen);
+    for (const int row : {0, 3, 11}) {
+      const QModelIndex index = proxy()->index(row, PREMIUM_COLUMN);
+      const auto& call = tab_->comparison()->rows[proxy()->mapToSource(index).row()];
+      tab_->table()->scrollTo(index);
+      // A person's double-click: a click, then the second press arrives as a double-click.
+      const QPoint at = tab_->table()->visualRect(index).center();
+      QTest::mouseClick(tab_->table()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QTest::mouseDClick(tab_->table()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      QCOMPARE(chosen.count(), 1);
+      QCOMPARE(chosen.last().at(0).toString().toStdString(), call.expiration);
+      QCOMPARE(chosen.last().at(1).toDouble(), call.strike);
+      chosen.clear();
+    }
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_compare_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<CompareTabTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "compare_tab_test.moc"

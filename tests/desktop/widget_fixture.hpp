@@ -1,0 +1,57 @@
+#ifndef LEAP_TESTS_DESKTOP_WIDGET_FIXTURE_HPP
+#define LEAP_TESTS_DESKTOP_WIDGET_FIXTURE_HPP
+
+#include <QObject>
+#include <QString>
+#include <fake_market_data.hpp>
+#include <leap/leap.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "leap_desktop/dialogs.hpp"
+
+namespace leap_desktop::testing {
+
+// The date `days` after today's local date, "YYYY-MM-DD".
+std::string widget_date_in(int days);
+
+leap::ChainRow widget_call(double strike, double bid, double ask, double implied_volatility);
+
+// A fresh in-memory market behind the core, replacing any before.
+std::shared_ptr<leap::testing::FakeMarketData> install_fake_market();
+
+// NVDA at 140.25 with the 150 call 430 days out (bid 27.50, ask 27.92, IV 48 %): 2 contracts
+// evaluated through the core, as the window would have them.
+leap::LeapSetup demo_setup();
+
+// Dialogs that record what was asked and answer as told.
+class ScriptedDialogs final : public Dialogs {
+ public:
+  std::vector<std::pair<QString, QString>> errors;  // title, text
+  std::vector<QString> error_details;
+  std::vector<SaveRequest> save_requests;
+  std::optional<QString> save_answer;
+
+  void show_error(QWidget*, const QString& title, const QString& text,
+                  const QString& details) override {
+    errors.emplace_back(title, text);
+    error_details.push_back(details);
+  }
+  std::optional<QString> ask_save_path(QWidget*, const SaveRequest& request) override {
+    save_requests.push_back(request);
+    return save_answer;
+  }
+};
+
+// "$1,234.56" written independently of the code under test.
+QString dollars_text(double value);
+
+std::vector<std::unique_ptr<QObject>> make_chart_view_suites();
+std::vector<std::unique_ptr<QObject>> make_what_if_suites();
+std::vector<std::unique_ptr<QObject>> make_compare_suites();
+
+}  // namespace leap_desktop::testing
+
+#endif  // LEAP_TESTS_DESKTOP_WIDGET_FIXTURE_HPP
