@@ -218,7 +218,7 @@ void BM_RenderWhatIf(benchmark::State& state) {
         setup, {.implied_vol = volatility, .date_line = 100}, scale);
     benchmark::DoNotOptimize(picture.image.rgb.data());
   }
-  state.SetLabel("worked example, IV changed, date line");
+  state.SetLabel("$150 at-the-money call, 365 days; new IV and a date line each time");
 }
 BENCHMARK(BM_RenderWhatIf)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
