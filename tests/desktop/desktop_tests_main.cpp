@@ -1,10 +1,9 @@
 // Runs the desktop test classes; with a class name as first argument, only that one (so that
 // CTest lists each class as a test of its own).
 #include <QApplication>
-#include <QTest>
-#include <cstring>
 
 #include "leap_desktop/chart_view/chart_view.hpp"
+#include "suite_runner.hpp"
 #include "test_suites.hpp"
 
 int main(int argc, char* argv[]) {
@@ -22,15 +21,5 @@ int main(int argc, char* argv[]) {
     for (auto& suite : make()) suites.push_back(std::move(suite));
   }
 
-  const char* only = argc > 1 ? argv[1] : nullptr;
-  int failures = 0;
-  int run = 0;
-  for (const auto& suite : suites) {
-    const char* name = suite->metaObject()->className();
-    if (const char* last = std::strrchr(name, ':')) name = last + 1;
-    if (only != nullptr && std::strcmp(name, only) != 0) continue;
-    ++run;
-    failures += QTest::qExec(suite.get(), 1, argv);
-  }
-  return run == 0 ? 2 : failures;
+  return leap_desktop::testing::run_suites(argc, argv, suites);
 }

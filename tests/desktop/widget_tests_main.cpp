@@ -1,8 +1,7 @@
 // Runs the widget test classes; with a class name as first argument, only that one.
 #include <QApplication>
-#include <QTest>
-#include <cstring>
 
+#include "suite_runner.hpp"
 #include "widget_fixture.hpp"
 
 int main(int argc, char* argv[]) {
@@ -16,15 +15,5 @@ int main(int argc, char* argv[]) {
     for (auto& suite : make()) suites.push_back(std::move(suite));
   }
 
-  const char* only = argc > 1 ? argv[1] : nullptr;
-  int failures = 0;
-  int run = 0;
-  for (const auto& suite : suites) {
-    const char* name = suite->metaObject()->className();
-    if (const char* last = std::strrchr(name, ':')) name = last + 1;
-    if (only != nullptr && std::strcmp(name, only) != 0) continue;
-    ++run;
-    failures += QTest::qExec(suite.get(), 1, argv);
-  }
-  return run == 0 ? 2 : failures;
+  return leap_desktop::testing::run_suites(argc, argv, suites);
 }
