@@ -55,6 +55,9 @@ class InstalledClient {
   std::shared_ptr<Forwarder> forwarder_;
 };
 
+// A port on which nothing listens: bound, never listened on, then released.
+int unused_port();
+
 }  // namespace leap::testing
 
 #endif  // LEAP_TESTS_MARKET_MARKET_FIXTURE_HPP

@@ -2,8 +2,6 @@
 // as an unknown symbol (NotFoundError) or as a failure of the service (FeedError).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -325,19 +323,6 @@ TEST(YahooRetries, NoOperationOutlastsTheTotalTimeout) {
   const auto start = Clock::now();
   EXPECT_THROW(impatient.open_feed("NVDA")->fetch_last_price(), FeedError);
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
-}
-
-// A port on which nothing listens: bound, never listened on, then released.
-int unused_port() {
-  const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(socket_fd);
-  return ntohs(address.sin_port);
 }
 
 TEST(YahooRetries, AnUnreachableFirstHostFallsBackToTheSecond) {

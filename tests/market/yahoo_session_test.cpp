@@ -1,11 +1,7 @@
 // The second road to a session: where the cookie host is blocked or hands out a consent page
 // in place of the cookie, the client takes the consent road and goes on.
-#include <arpa/inet.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -28,19 +24,6 @@ std::string scenario(const std::string& session, const std::string& faults = "[]
   return R"({"session": ")" + session + R"(", "faults": )" + faults +
          R"(, "symbols": {"NVDA": {"price": 140.25, "closes": [140.25], "expirations": [300],
              "chains": {"300": [{"strike": 150, "bid": 25, "ask": 26}]}}}})";
-}
-
-// A port on which nothing listens: bound, never listened on, then released.
-int unused_port() {
-  const int socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(socket_fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(socket_fd);
-  return ntohs(address.sin_port);
 }
 
 TEST(YahooSession, TheConsentRoadStandsInForTheCookieHost) {
