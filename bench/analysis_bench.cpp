@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "fake_market_data.hpp"
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "market_fixture.hpp"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "chart_fixtures.hpp"
-#include "leap_chart/chart.hpp"
-#include "leap_chart/png_encoder.hpp"
+#include "leap_chart_detail/chart.hpp"
+#include "leap_chart_detail/png_encoder.hpp"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <leap/leap.hpp>
 
 #include "fake_market_data.hpp"
-#include "leap/dates.hpp"
-#include "leap/entry_points.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/entry_points.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <leap_chart/leap_chart.hpp>
 #include <vector>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"

@@ -9,7 +9,7 @@
 #include <fake_market_data.hpp>
 #include <leap/leap.hpp>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/what_if_controls.hpp"
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_checks.hpp"
-#include "leap/dates.hpp"
-#include "leap/result_text.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/result_text.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz_checks.hpp"
-#include "leap/dates.hpp"
-#include "leap/numbers.hpp"
-#include "leap/unicode.hpp"
-#include "leap/yahoo/yahoo_json.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/unicode.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
 
 namespace {
 

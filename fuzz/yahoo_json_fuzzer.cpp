@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fuzz_checks.hpp"
-#include "leap/dates.hpp"
-#include "leap/yahoo/yahoo_json.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <leap/analysis.hpp>
 
-#include "leap/black_scholes.hpp"
+#include "leap_common/black_scholes.hpp"
 
 namespace leap {
 namespace {

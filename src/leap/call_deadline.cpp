@@ -1,11 +1,11 @@
-#include "leap/call_deadline.hpp"
+#include "leap_detail/call_deadline.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap {
 namespace {
@@ -30,7 +30,8 @@ RunningCall start_call(const MarketDataClient& client) {
 }
 
 std::string time_limit_text(milliseconds limit) {
-  return "the market data took longer than the " + format_general(static_cast<double>(limit.count()) / 1000.0) +
+  return "the market data took longer than the " +
+         format_general(static_cast<double>(limit.count()) / 1000.0) +
          " seconds allowed for one call";
 }
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "leap/call_deadline.hpp"
-#include "leap/compare_entry.hpp"
-#include "leap/expiration_lookup.hpp"
-#include "leap/guarded.hpp"
-#include "leap/log.hpp"
-#include "leap/quotes.hpp"
-#include "leap/setup_arithmetic.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/log.hpp"
+#include "leap_detail/call_deadline.hpp"
+#include "leap_detail/compare_entry.hpp"
+#include "leap_detail/expiration_lookup.hpp"
+#include "leap_detail/guarded.hpp"
+#include "leap_detail/quotes.hpp"
+#include "leap_detail/setup_arithmetic.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {

@@ -1,4 +1,4 @@
-#include "leap/default_client.hpp"
+#include "leap_detail/default_client.hpp"
 
 #include <leap/yahoo.hpp>
 

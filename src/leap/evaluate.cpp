@@ -3,14 +3,14 @@
 #include <leap/leap.hpp>
 #include <string>
 
-#include "leap/call_deadline.hpp"
-#include "leap/entry_points.hpp"
-#include "leap/guarded.hpp"
-#include "leap/log.hpp"
-#include "leap/numbers.hpp"
-#include "leap/quotes.hpp"
-#include "leap/setup_arithmetic.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/log.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/call_deadline.hpp"
+#include "leap_detail/entry_points.hpp"
+#include "leap_detail/guarded.hpp"
+#include "leap_detail/quotes.hpp"
+#include "leap_detail/setup_arithmetic.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {

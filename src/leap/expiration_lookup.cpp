@@ -1,9 +1,9 @@
-#include "leap/expiration_lookup.hpp"
+#include "leap_detail/expiration_lookup.hpp"
 
 #include <leap/leap.hpp>
 
-#include "leap/guarded.hpp"
-#include "leap/log.hpp"
+#include "leap_common/log.hpp"
+#include "leap_detail/guarded.hpp"
 
 namespace leap {
 

@@ -2,13 +2,13 @@
 #include <leap/leap.hpp>
 #include <string>
 
-#include "leap/call_deadline.hpp"
-#include "leap/entry_points.hpp"
-#include "leap/expiration_lookup.hpp"
-#include "leap/guarded.hpp"
-#include "leap/log.hpp"
-#include "leap/quotes.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/log.hpp"
+#include "leap_detail/call_deadline.hpp"
+#include "leap_detail/entry_points.hpp"
+#include "leap_detail/expiration_lookup.hpp"
+#include "leap_detail/guarded.hpp"
+#include "leap_detail/quotes.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 

@@ -1,7 +1,7 @@
 #include <leap/market_data.hpp>
 #include <mutex>
 
-#include "leap/default_client.hpp"
+#include "leap_detail/default_client.hpp"
 
 namespace leap {
 namespace {

@@ -1,12 +1,12 @@
-#include "leap/quotes.hpp"
+#include "leap_detail/quotes.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "leap/call_deadline.hpp"
-#include "leap/numbers.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/call_deadline.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 

@@ -1,7 +1,7 @@
-#include "leap/result_text.hpp"
+#include "leap_detail/result_text.hpp"
 
-#include "leap/numbers.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {

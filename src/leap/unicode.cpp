@@ -1,4 +1,4 @@
-#include "leap/unicode.hpp"
+#include "leap_detail/unicode.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/uchar.h>

@@ -1,9 +1,9 @@
-#include "leap_chart/builtin_font.hpp"
+#include "leap_chart_detail/builtin_font.hpp"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "leap_chart/utf8.hpp"
+#include "leap_chart_detail/utf8.hpp"
 
 namespace leap_chart {
 namespace {

@@ -1,4 +1,4 @@
-#include "leap_chart/canvas.hpp"
+#include "leap_chart_detail/canvas.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "leap_chart/chart.hpp"
+#include "leap_chart_detail/chart.hpp"
 
 #include <algorithm>
 #include <leap_chart/leap_chart.hpp>
 
-#include "leap/numbers.hpp"
-#include "leap_chart/font.hpp"
-#include "leap_chart/labels.hpp"
-#include "leap_chart/png_encoder.hpp"
+#include "leap_chart_detail/font.hpp"
+#include "leap_chart_detail/labels.hpp"
+#include "leap_chart_detail/png_encoder.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_chart {
 namespace {

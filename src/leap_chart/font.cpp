@@ -1,4 +1,4 @@
-#include "leap_chart/font.hpp"
+#include "leap_chart_detail/font.hpp"
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
@@ -9,8 +9,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "leap_chart/builtin_font.hpp"
-#include "leap_chart/utf8.hpp"
+#include "leap_chart_detail/builtin_font.hpp"
+#include "leap_chart_detail/utf8.hpp"
 
 namespace leap_chart {
 namespace {

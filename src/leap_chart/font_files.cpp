@@ -1,4 +1,4 @@
-#include "leap_chart/font_files.hpp"
+#include "leap_chart_detail/font_files.hpp"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "leap_chart/grid.hpp"
+#include "leap_chart_detail/grid.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_chart {
 namespace {

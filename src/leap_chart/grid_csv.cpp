@@ -1,7 +1,7 @@
 #include <leap_chart/profit_picture.hpp>
 #include <string_view>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_chart {
 namespace {

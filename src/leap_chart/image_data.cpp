@@ -1,4 +1,4 @@
-#include "leap_chart/image_data.hpp"
+#include "leap_chart_detail/image_data.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "leap_chart/labels.hpp"
+#include "leap_chart_detail/labels.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_chart {
 

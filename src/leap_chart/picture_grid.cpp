@@ -1,11 +1,11 @@
-#include "leap_chart/picture_grid.hpp"
+#include "leap_chart_detail/picture_grid.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
-#include "leap/dates.hpp"
-#include "leap_chart/what_if.hpp"
+#include "leap_chart_detail/what_if.hpp"
+#include "leap_common/dates.hpp"
 
 namespace leap_chart {
 namespace {

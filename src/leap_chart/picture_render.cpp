@@ -1,9 +1,9 @@
-#include "leap_chart/picture_render.hpp"
+#include "leap_chart_detail/picture_render.hpp"
 
 #include <stdexcept>
 
-#include "leap_chart/picture_grid.hpp"
-#include "leap_chart/png_encoder.hpp"
+#include "leap_chart_detail/picture_grid.hpp"
+#include "leap_chart_detail/png_encoder.hpp"
 
 namespace leap_chart {
 const ChartFonts& _shared_system_fonts() {

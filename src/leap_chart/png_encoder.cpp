@@ -1,4 +1,4 @@
-#include "leap_chart/png_encoder.hpp"
+#include "leap_chart_detail/png_encoder.hpp"
 
 #include <png.h>
 

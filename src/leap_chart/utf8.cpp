@@ -1,4 +1,4 @@
-#include "leap_chart/utf8.hpp"
+#include "leap_chart_detail/utf8.hpp"
 
 #include <unicode/stringpiece.h>
 #include <unicode/unistr.h>

@@ -1,4 +1,4 @@
-#include "leap_chart/what_if.hpp"
+#include "leap_chart_detail/what_if.hpp"
 
 #include <cmath>
 #include <cstdlib>

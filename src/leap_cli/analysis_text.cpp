@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_cli {
 namespace {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <exception>
 
-#include "leap/log.hpp"
+#include "leap_common/log.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 
 namespace leap_desktop {

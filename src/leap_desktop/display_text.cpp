@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_desktop {
 namespace {

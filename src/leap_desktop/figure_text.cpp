@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 namespace leap_desktop {
 

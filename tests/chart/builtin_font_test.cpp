@@ -1,4 +1,4 @@
-#include "leap_chart/builtin_font.hpp"
+#include "leap_chart_detail/builtin_font.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <leap/leap.hpp>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 
 namespace leap_chart::testing {
 

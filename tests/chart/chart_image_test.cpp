@@ -9,8 +9,8 @@
 
 #include "chart_fixtures.hpp"
 #include "decoded_png.hpp"
-#include "leap_chart/chart.hpp"
-#include "leap_chart/grid.hpp"
+#include "leap_chart_detail/chart.hpp"
+#include "leap_chart_detail/grid.hpp"
 
 namespace leap_chart {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "leap_chart/grid.hpp"
+#include "leap_chart_detail/grid.hpp"
 
 namespace leap_chart::testing {
 

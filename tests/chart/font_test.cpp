@@ -1,4 +1,4 @@
-#include "leap_chart/font.hpp"
+#include "leap_chart_detail/font.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "leap_chart/builtin_font.hpp"
-#include "leap_chart/canvas.hpp"
+#include "leap_chart_detail/builtin_font.hpp"
+#include "leap_chart_detail/canvas.hpp"
 
 namespace leap_chart {
 namespace {

@@ -1,4 +1,4 @@
-#include "leap_chart/grid.hpp"
+#include "leap_chart_detail/grid.hpp"
 
 #include <gtest/gtest.h>
 

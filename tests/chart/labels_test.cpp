@@ -1,4 +1,4 @@
-#include "leap_chart/labels.hpp"
+#include "leap_chart_detail/labels.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "leap_chart/png_encoder.hpp"
+#include "leap_chart_detail/png_encoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "decoded_png.hpp"
-#include "leap_chart/image_data.hpp"
+#include "leap_chart_detail/image_data.hpp"
 
 namespace leap_chart {
 namespace {

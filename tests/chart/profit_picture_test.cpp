@@ -13,10 +13,10 @@
 
 #include "chart_fixtures.hpp"
 #include "decoded_png.hpp"
-#include "leap_chart/chart.hpp"
-#include "leap_chart/labels.hpp"
-#include "leap_chart/picture_grid.hpp"
-#include "leap_chart/picture_render.hpp"
+#include "leap_chart_detail/chart.hpp"
+#include "leap_chart_detail/labels.hpp"
+#include "leap_chart_detail/picture_grid.hpp"
+#include "leap_chart_detail/picture_render.hpp"
 
 namespace leap_chart {
 namespace {

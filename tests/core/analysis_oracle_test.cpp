@@ -19,7 +19,7 @@
 #include <string>
 #include <tuple>
 
-#include "leap/black_scholes.hpp"
+#include "leap_common/black_scholes.hpp"
 
 namespace leap::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "leap/black_scholes.hpp"
+#include "leap_common/black_scholes.hpp"
 
 namespace leap::testing {
 namespace {

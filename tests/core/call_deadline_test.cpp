@@ -1,6 +1,6 @@
 // One deadline for a whole entry-point call, with a client that knows nothing of deadlines:
 // a request held past the deadline still answers, and the call asks nothing more after it.
-#include "leap/call_deadline.hpp"
+#include "leap_detail/call_deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core_fixture.hpp"
-#include "leap/compare_entry.hpp"
-#include "leap/entry_points.hpp"
+#include "leap_detail/compare_entry.hpp"
+#include "leap_detail/entry_points.hpp"
 
 namespace leap::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core_fixture.hpp"
-#include "leap/compare_entry.hpp"
-#include "leap/entry_points.hpp"
+#include "leap_detail/compare_entry.hpp"
+#include "leap_detail/entry_points.hpp"
 
 namespace leap::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fake_market_data.hpp"
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "log_capture.hpp"
 
 namespace leap::testing {

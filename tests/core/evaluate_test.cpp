@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core_fixture.hpp"
-#include "leap/entry_points.hpp"
+#include "leap_detail/entry_points.hpp"
 
 namespace leap::testing {
 namespace {

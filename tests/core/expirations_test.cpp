@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core_fixture.hpp"
-#include "leap/entry_points.hpp"
+#include "leap_detail/entry_points.hpp"
 
 namespace leap::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "leap/log.hpp"
+#include "leap_common/log.hpp"
 
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>

@@ -1,4 +1,4 @@
-#include "leap/numbers.hpp"
+#include "leap_common/numbers.hpp"
 
 #include <gtest/gtest.h>
 

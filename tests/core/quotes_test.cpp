@@ -1,4 +1,4 @@
-#include "leap/quotes.hpp"
+#include "leap_detail/quotes.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "leap/result_text.hpp"
+#include "leap_detail/result_text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "leap/unicode.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {

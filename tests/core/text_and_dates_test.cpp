@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "leap/dates.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {

@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"

@@ -20,7 +20,7 @@
 #include <leap/yahoo.hpp>
 
 #include "fake_market_data.hpp"
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/status_line.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 
 namespace leap_desktop::testing {
 

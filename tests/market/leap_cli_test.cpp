@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "leap/dates.hpp"
-#include "leap/numbers.hpp"
-#include "leap/unicode.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/unicode.hpp"
 #include "market_fixture.hpp"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {

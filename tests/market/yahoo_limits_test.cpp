@@ -6,7 +6,7 @@
 #include <leap/leap.hpp>
 #include <string>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "log_capture.hpp"
 #include "market_fixture.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {

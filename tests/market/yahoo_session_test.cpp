@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "leap/dates.hpp"
-#include "leap/yahoo/consent_form.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/yahoo/consent_form.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {

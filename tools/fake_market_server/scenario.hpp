@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "leap/dates.hpp"
+#include "leap_common/dates.hpp"
 
 // What the local market-data server knows and which of its answers go wrong.
 //

@@ -1,8 +1,8 @@
-#include "leap/yahoo/answer_failure.hpp"
+#include "leap_detail/yahoo/answer_failure.hpp"
 
 #include <leap/market_data.hpp>
 
-#include "leap/yahoo/failure_text.hpp"
+#include "leap_detail/yahoo/failure_text.hpp"
 
 namespace leap::yahoo {
 

@@ -1,4 +1,4 @@
-#include "leap/yahoo/consent_form.hpp"
+#include "leap_detail/yahoo/consent_form.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "leap/yahoo/curl_transport.hpp"
+#include "leap_detail/yahoo/curl_transport.hpp"
 
 #include <curl/curl.h>
 

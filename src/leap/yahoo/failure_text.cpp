@@ -1,11 +1,11 @@
-#include "leap/yahoo/failure_text.hpp"
+#include "leap_detail/yahoo/failure_text.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "leap/log_text.hpp"
-#include "leap/numbers.hpp"
-#include "leap/yahoo/yahoo_json.hpp"
+#include "leap_common/log_text.hpp"
+#include "leap_common/numbers.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
 
 namespace leap::yahoo {
 namespace {

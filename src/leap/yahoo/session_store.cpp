@@ -1,4 +1,4 @@
-#include "leap/yahoo/session_store.hpp"
+#include "leap_detail/yahoo/session_store.hpp"
 
 #include <exception>
 #include <leap/market_data.hpp>

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "leap/yahoo/yahoo_json.hpp"
-#include "leap/yahoo/yahoo_service.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
+#include "leap_detail/yahoo/yahoo_service.hpp"
 
 namespace leap {
 

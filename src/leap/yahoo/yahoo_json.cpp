@@ -1,13 +1,13 @@
-#include "leap/yahoo/yahoo_json.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "leap/dates.hpp"
-#include "leap/yahoo/answer_failure.hpp"
-#include "leap/yahoo/failure_text.hpp"
+#include "leap_common/dates.hpp"
+#include "leap_detail/yahoo/answer_failure.hpp"
+#include "leap_detail/yahoo/failure_text.hpp"
 
 namespace leap::yahoo {
 namespace {

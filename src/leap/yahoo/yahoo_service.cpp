@@ -1,4 +1,4 @@
-#include "leap/yahoo/yahoo_service.hpp"
+#include "leap_detail/yahoo/yahoo_service.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -6,10 +6,10 @@
 #include <string_view>
 #include <thread>
 
-#include "leap/yahoo/answer_failure.hpp"
-#include "leap/yahoo/consent_form.hpp"
-#include "leap/yahoo/failure_text.hpp"
-#include "leap/yahoo/yahoo_json.hpp"
+#include "leap_detail/yahoo/answer_failure.hpp"
+#include "leap_detail/yahoo/consent_form.hpp"
+#include "leap_detail/yahoo/failure_text.hpp"
+#include "leap_detail/yahoo/yahoo_json.hpp"
 
 namespace leap::yahoo {
 namespace {

@@ -1,0 +1,60 @@
+#ifndef LEAP_DETAIL_QUOTES_HPP
+#define LEAP_DETAIL_QUOTES_HPP
+
+#include <leap/market_data.hpp>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "leap_common/dates.hpp"
+
+namespace leap {
+
+// No listed stock or option is priced above this many dollars a share, and no implied
+// volatility is above this fraction (10,000 %). Values beyond them are service faults.
+inline constexpr double HIGHEST_PLAUSIBLE_PRICE = 1e7;
+inline constexpr double HIGHEST_PLAUSIBLE_VOLATILITY = 100.0;
+
+// A market-data value as the core reads it: not-a-number counts as absent.
+std::optional<double> present(const std::optional<double>& value);
+// A price or strike as the core reads it: absent unless finite, above 0 and plausible.
+std::optional<double> plausible_price(const std::optional<double>& value);
+// A price that is absent or not plausible reads as 0.
+double price_or_zero(const std::optional<double>& value);
+// The row's strike, absent when it is not a plausible price.
+std::optional<double> listed_strike(const ChainRow& row);
+
+// The row's implied volatility in percent, one decimal (absent, negative, not finite or above
+// HIGHEST_PLAUSIBLE_VOLATILITY reads as 0).
+double implied_vol_percent(const ChainRow& row);
+
+struct Premium {
+  double premium = 0.0;  // usable premium per share, rounded to cents; 0 means unusable
+  double bid = 0.0;      // as read, unrounded
+  double ask = 0.0;
+};
+
+// Midpoint of bid and ask when both are above 0, else the first non-zero of bid, ask and last.
+Premium _premium(const ChainRow& row);
+
+// Days from `today` (default: today's local date) to the expiration; negative for past dates.
+// Throws NotFoundError for a text that is not a strict "YYYY-MM-DD" date.
+int _dte(std::string_view expiration, std::optional<Date> today = std::nullopt);
+
+struct TickerAndPrice {
+  std::unique_ptr<TickerFeed> feed;
+  double price = 0.0;  // per share, rounded to cents
+};
+
+// Opens the feed of the normalised symbol and reads the last price, or else the last daily
+// close of "5d". Throws NotFoundError when there are no bars; other failures pass through.
+TickerAndPrice _ticker_and_price(std::string_view symbol);
+
+// Up to `limit` distinct strikes, nearest to `requested` first, the lower of two equally near.
+std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double requested,
+                                     int limit = 5);
+
+}  // namespace leap
+
+#endif  // LEAP_DETAIL_QUOTES_HPP
