@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "leap_common/black_scholes.hpp"
+
 namespace fake_market {
 namespace {
 
@@ -15,18 +17,16 @@ double round_cents(double value) {
   return std::round(value * 100.0) / 100.0;
 }
 
-double normal_cdf(double x) {
-  return 0.5 * std::erfc(-x / std::sqrt(2.0));
-}
-
-// A plausible price for generated rows: Black-Scholes with the model's volatility.
+// A plausible price for generated rows: the library's Black-Scholes with the model's volatility.
 double call_value(double spot, double strike, double years, double volatility) {
   if (years <= 0 || volatility <= 0) return std::max(spot - strike, 0.0);
-  const double spread = volatility * std::sqrt(years);
-  const double d1 =
-      (std::log(spot / strike) + (kRiskFreeRate + volatility * volatility / 2) * years) / spread;
-  return spot * normal_cdf(d1) -
-         strike * std::exp(-kRiskFreeRate * years) * normal_cdf(d1 - spread);
+  return leap::black_scholes_call({.stock = spot,
+                                   .strike = strike,
+                                   .years = years,
+                                   .volatility = volatility,
+                                   .rate = kRiskFreeRate,
+                                   .dividend_yield = 0.0})
+      .value;
 }
 
 std::string contract_symbol(const std::string& symbol, leap::Date expiry, double strike) {
