@@ -5,6 +5,7 @@
 #include <string>
 
 #include "leap/call_deadline.hpp"
+#include "leap/messages.hpp"
 #include "leap/numbers.hpp"
 #include "leap/unicode.hpp"
 
@@ -56,7 +57,7 @@ Premium _premium(const ChainRow& row) {
 int _dte(std::string_view expiration, std::optional<Date> today) {
   const auto date = parse_date(expiration);
   if (!date) {
-    throw NotFoundError("'" + std::string(expiration) + "' is not a date in the form YYYY-MM-DD");
+    throw NotFoundError(messages::not_a_date(expiration));
   }
   return days_between(today.value_or(today_local()), *date);
 }
@@ -73,14 +74,14 @@ TickerAndPrice _ticker_and_price(std::string_view symbol) {
   }
   if (price == 0.0) {
     const auto bars = result.feed->fetch_daily_closes("5d");
-    if (bars.empty()) throw NotFoundError("Ticker '" + normalized + "' not found.");
+    if (bars.empty()) throw NotFoundError(messages::ticker_not_found(normalized));
     const auto close = present(bars.back().close);
-    if (!close) throw NotFoundError("No closing price for '" + normalized + "'.");
+    if (!close) throw NotFoundError(messages::no_closing_price(normalized));
     price = price_or_zero(close);
   }
   result.price = round_to(price, 2);
   // Nothing can be worked out from a price of 0: the data is unusable, not the ticker unknown.
-  if (!(result.price > 0.0)) throw FeedError("the market data gives no price above zero");
+  if (!(result.price > 0.0)) throw FeedError(std::string(messages::NO_PRICE_ABOVE_ZERO));
   return result;
 }
 
