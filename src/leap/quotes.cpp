@@ -7,7 +7,6 @@
 #include "leap/call_deadline.hpp"
 #include "leap/messages.hpp"
 #include "leap/numbers.hpp"
-#include "leap/unicode.hpp"
 
 namespace leap {
 
@@ -62,9 +61,8 @@ int _dte(std::string_view expiration, std::optional<Date> today) {
   return days_between(today.value_or(today_local()), *date);
 }
 
-TickerAndPrice _ticker_and_price(std::string_view symbol) {
-  const std::string normalized = normalize_symbol(symbol);
-  TickerAndPrice result{open_call_feed(normalized), 0.0};
+TickerAndPrice _ticker_and_price(const std::string& symbol) {
+  TickerAndPrice result{open_call_feed(symbol), 0.0};
 
   double price = 0.0;
   try {
@@ -74,9 +72,9 @@ TickerAndPrice _ticker_and_price(std::string_view symbol) {
   }
   if (price == 0.0) {
     const auto bars = result.feed->fetch_daily_closes("5d");
-    if (bars.empty()) throw NotFoundError(messages::ticker_not_found(normalized));
+    if (bars.empty()) throw NotFoundError(messages::ticker_not_found(symbol));
     const auto close = present(bars.back().close);
-    if (!close) throw NotFoundError(messages::no_closing_price(normalized));
+    if (!close) throw NotFoundError(messages::no_closing_price(symbol));
     price = price_or_zero(close);
   }
   result.price = round_to(price, 2);
