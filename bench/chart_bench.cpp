@@ -20,12 +20,12 @@ namespace {
 
 using leap_chart::DeflateSettings;
 
+using leap_chart::testing::at_the_money_example;
 using leap_chart::testing::long_dated_setup;
-using leap_chart::testing::worked_example;
-const leap_chart::Date kToday = leap_chart::testing::kExampleToday;
+const leap_chart::Date kToday = leap_chart::testing::EXAMPLE_TODAY;
 
 leap::LeapSetup setup_for(int index) {
-  return index == 0 ? worked_example() : long_dated_setup();
+  return index == 0 ? at_the_money_example() : long_dated_setup();
 }
 
 void label(benchmark::State& state) {
