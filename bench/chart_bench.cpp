@@ -29,7 +29,7 @@ leap::LeapSetup setup_for(int index) {
 }
 
 void label(benchmark::State& state) {
-  state.SetLabel(state.range(0) == 0 ? "worked example" : "700 days, 7 contracts");
+  state.SetLabel(state.range(0) == 0 ? "at the money, 365 days" : "700 days, 7 contracts");
 }
 
 void BM_BuildProfitChart(benchmark::State& state) {
