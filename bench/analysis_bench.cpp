@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "example_setups.hpp"
 #include "fake_market_data.hpp"
 #include "leap_common/dates.hpp"
 #include "market_fixture.hpp"
@@ -19,26 +20,9 @@ namespace {
 constexpr int kExpirations = 8;
 constexpr std::size_t kRows = 8 * 40;
 
-leap::LeapSetup typical_setup() {
-  leap::LeapSetup s{};
-  s.symbol = "NVDA";
-  s.current_price = 140.25;
-  s.expiration = "2027-01-15";
-  s.dte = 430;
-  s.strike = 150;
-  s.premium = 27.71;
-  s.implied_vol = 48.0;
-  s.contracts = 2;
-  s.total_cost = 5542;
-  s.breakeven = 177.71;
-  for (int gain : leap::TARGET_GAINS) {
-    s.target_profits.push_back({gain, 140.25 * (1 + gain / 100.0), 0});
-  }
-  return s;
-}
-
 void BM_AnalyzeSetup(benchmark::State& state) {
-  const auto setup = typical_setup();
+  const auto setup = leap::testing::demo_setup();
+  leap::set_market_data_client(nullptr);
   for (auto _ : state) {
     benchmark::DoNotOptimize(leap::analyze_setup(setup));
   }

@@ -20,16 +20,16 @@ namespace {
 
 using leap_chart::DeflateSettings;
 
+using leap_chart::testing::at_the_money_example;
 using leap_chart::testing::long_dated_setup;
-using leap_chart::testing::worked_example;
-const leap_chart::Date kToday = leap_chart::testing::kExampleToday;
+const leap_chart::Date kToday = leap_chart::testing::EXAMPLE_TODAY;
 
 leap::LeapSetup setup_for(int index) {
-  return index == 0 ? worked_example() : long_dated_setup();
+  return index == 0 ? at_the_money_example() : long_dated_setup();
 }
 
 void label(benchmark::State& state) {
-  state.SetLabel(state.range(0) == 0 ? "worked example" : "700 days, 7 contracts");
+  state.SetLabel(state.range(0) == 0 ? "at the money, 365 days" : "700 days, 7 contracts");
 }
 
 void BM_BuildProfitChart(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <leap_chart/leap_chart.hpp>
 #include <vector>
 
+#include "example_setups.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
@@ -23,30 +24,9 @@ namespace {
 using leap_desktop::chart_view::PixelSize;
 using leap_desktop::chart_view::RgbImage;
 
-// A setup as evaluate_leap gives it for a 430-day call bought twice.
-leap::LeapSetup realistic_setup() {
-  leap::LeapSetup setup;
-  setup.symbol = "NVDA";
-  setup.current_price = 140.25;
-  setup.dte = 430;
-  setup.expiration = leap::format_iso_date(leap::add_days(leap::today_local(), setup.dte));
-  setup.strike = 150.0;
-  setup.premium = 27.71;
-  setup.bid = 27.16;
-  setup.ask = 28.27;
-  setup.implied_vol = 48.0;
-  setup.contracts = 2;
-  setup.total_cost = 5542.0;
-  setup.breakeven = 177.71;
-  setup.intrinsic_value = 0.0;
-  setup.time_value = 5542.0;
-  setup.cost_pct = 19.8;
-  return setup;
-}
-
 const std::vector<std::uint8_t>& chart() {
   static const std::vector<std::uint8_t> png =
-      leap_chart::build_profit_chart(realistic_setup(), leap_desktop::BRAND);
+      leap_chart::build_profit_chart(leap::testing::demo_setup(), leap_desktop::BRAND);
   return png;
 }
 

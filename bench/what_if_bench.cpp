@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QSlider>
-#include <fake_market_data.hpp>
+#include <example_setups.hpp>
 #include <leap/leap.hpp>
 
 #include "leap_common/dates.hpp"
@@ -14,23 +14,6 @@
 #include "leap_desktop/what_if_controls.hpp"
 
 namespace {
-
-leap::LeapSetup demo_setup() {
-  auto market = std::make_shared<leap::testing::FakeMarketData>();
-  leap::set_market_data_client(market);
-  const std::string expiry = leap::format_iso_date(leap::add_days(leap::today_local(), 430));
-  leap::testing::FakeSymbol nvda;
-  nvda.last_price = 140.25;
-  nvda.expirations = {expiry};
-  leap::ChainRow call;
-  call.strike = 150;
-  call.bid = 27.50;
-  call.ask = 27.92;
-  call.implied_volatility = 0.48;
-  nvda.chains[expiry] = {call};
-  market->set_symbol("NVDA", nvda);
-  return *leap::evaluate_leap("NVDA", 150, expiry, 2).setup;
-}
 
 void wait_for_newest(const leap_desktop::ProfitChartView& view) {
   while (view.shown_generation() != view.generation()) {
@@ -43,7 +26,7 @@ void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
   leap_desktop::WhatIfControls controls;
   QObject::connect(&controls, &leap_desktop::WhatIfControls::whatIfChanged, &view,
                    &leap_desktop::ProfitChartView::set_what_if);
-  const auto setup = demo_setup();
+  const auto setup = leap::testing::demo_setup();
   view.resize(920, 723);
   view.show();
   // Room for the readout under the chart, so that the chart itself fits 920 x 723 exactly.

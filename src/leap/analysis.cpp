@@ -3,13 +3,13 @@
 #include <leap/analysis.hpp>
 
 #include "leap_common/black_scholes.hpp"
+#include "leap_detail/messages.hpp"
 
 namespace leap {
 namespace {
 
 constexpr double kDaysPerYear = 365.0;
 constexpr double kDaysPerMonth = 30.4375;  // 365.25 / 12
-constexpr double kSharesPerContract = 100.0;
 
 bool finite_setup(const LeapSetup& s, const AnalysisOptions& options) {
   bool finite = std::isfinite(s.current_price) && std::isfinite(s.strike) &&
@@ -36,18 +36,17 @@ ModelFigures model_figures(const CallInputs& in, std::vector<std::string>& notes
     return m;
   }
   if (in.years <= 0) {
-    notes.emplace_back("No time to expiry: the figures are the values at expiry.");
+    notes.emplace_back(messages::NOTE_NO_TIME_TO_EXPIRY);
     m.forward = in.stock;
     m.call.value = std::max(in.stock - in.strike, 0.0);
     m.call.delta = in.stock > in.strike ? 1.0 : 0.0;
     return m;
   }
   if (in.volatility <= 0) {
-    notes.emplace_back(
-        "No implied volatility: the stock is taken to grow at the rate without uncertainty.");
+    notes.emplace_back(messages::NOTE_NO_VOLATILITY);
   }
   if (in.stock <= 0 || in.strike <= 0) {
-    notes.emplace_back("No positive stock price or strike: the figures are the model's limits.");
+    notes.emplace_back(messages::NOTE_NO_POSITIVE_PRICE);
   }
   const double stock_discount = std::exp(-in.dividend_yield * in.years);
   const double strike_discount = std::exp(-in.rate * in.years);
@@ -79,11 +78,11 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
   PositionAnalysis a;
   if (!finite_setup(setup, options)) {
     a.probability_at_targets.assign(setup.target_profits.size(), 0.0);
-    a.notes.emplace_back("The setup holds a value that is not a number: no figures computed.");
+    a.notes.emplace_back(messages::NOTE_NOT_A_NUMBER);
     return a;
   }
 
-  const double shares = kSharesPerContract * setup.contracts;
+  const double shares = static_cast<double>(SHARES_PER_CONTRACT) * setup.contracts;
   const double price = setup.current_price;
   CallInputs in;
   in.stock = price;
@@ -104,7 +103,7 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
 
   a.extrinsic_per_share = setup.premium - std::max(price - setup.strike, 0.0);
   if (setup.dte <= 0) {
-    a.notes.emplace_back("No days left: the time value paid is counted as one day's.");
+    a.notes.emplace_back(messages::NOTE_NO_DAYS_LEFT);
   }
   const double months = std::max(setup.dte, 1) / kDaysPerMonth;
   a.extrinsic_per_month = a.extrinsic_per_share * shares / months;
@@ -115,7 +114,7 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
   if (setup.total_cost > 0) {
     a.leverage = a.delta * price / setup.total_cost;
   } else {
-    a.notes.emplace_back("Nothing paid for the position: leverage is shown as 0.");
+    a.notes.emplace_back(messages::NOTE_NOTHING_PAID);
   }
 
   a.probability_of_profit = probability_beyond(m, in, setup.breakeven, false);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "leap_common/numbers.hpp"
+#include "leap_detail/messages.hpp"
 
 namespace leap {
 namespace {
@@ -27,12 +28,6 @@ RunningCall start_call(milliseconds limit) {
 
 RunningCall start_call(const MarketDataClient& client) {
   return start_call(client.call_time_limit());
-}
-
-std::string time_limit_text(milliseconds limit) {
-  return "the market data took longer than the " +
-         format_general(static_cast<double>(limit.count()) / 1000.0) +
-         " seconds allowed for one call";
 }
 
 class DeadlineFeed final : public TickerFeed {
@@ -58,12 +53,13 @@ class DeadlineFeed final : public TickerFeed {
 
   template <typename Request>
   std::invoke_result_t<Request> ask(Request&& request) {
-    if (passed()) throw CallTimeLimitPassed(time_limit_text(call_.limit));
+    if (passed()) throw CallTimeLimitPassed(messages::call_time_limit_passed(call_.limit));
     try {
       return request();
     } catch (const FeedError& e) {
       if (!passed()) throw;
-      throw CallTimeLimitPassed(time_limit_text(call_.limit) + " (" + e.what() + ")");
+      throw CallTimeLimitPassed(messages::call_time_limit_passed(call_.limit) + " (" + e.what() +
+                                ")");
     }
   }
 

@@ -8,6 +8,7 @@
 #include "leap_detail/call_deadline.hpp"
 #include "leap_detail/entry_points.hpp"
 #include "leap_detail/guarded.hpp"
+#include "leap_detail/messages.hpp"
 #include "leap_detail/quotes.hpp"
 #include "leap_detail/setup_arithmetic.hpp"
 #include "leap_detail/unicode.hpp"
@@ -24,16 +25,6 @@ LeapResult failure(const std::string& symbol, std::string_view error, double pri
   result.current_price = price;
   result.error = std::string(error);
   return result;
-}
-
-std::string shown_strikes(const std::vector<double>& strikes) {
-  if (strikes.empty()) return "none";
-  std::string shown;
-  for (double strike : strikes) {
-    if (!shown.empty()) shown += ", ";
-    shown += "$" + format_general(strike);
-  }
-  return shown;
 }
 
 }  // namespace
@@ -82,15 +73,14 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   const std::string symbol = normalize_symbol(raw_symbol);
 
   const auto expiry = parse_date(expiration);
-  if (!expiry) return failure(symbol, "Expiry must use YYYY-MM-DD format.");
+  if (!expiry) return failure(symbol, messages::EXPIRY_NOT_A_DATE);
   const int dte = days_between(today, *expiry);
-  if (dte <= 0) return failure(symbol, "Expiry must be a future date.");
+  if (dte <= 0) return failure(symbol, messages::EXPIRY_NOT_IN_FUTURE);
   if (contracts < MIN_CONTRACTS || contracts > MAX_CONTRACTS) {
-    return failure(symbol, "Contracts must be between " + std::to_string(MIN_CONTRACTS) + " and " +
-                               std::to_string(MAX_CONTRACTS) + ".");
+    return failure(symbol, messages::contracts_out_of_range());
   }
   if (!(std::isfinite(strike) && strike > 0.0)) {
-    return failure(symbol, "Strike must be a positive number.");
+    return failure(symbol, messages::STRIKE_NOT_POSITIVE);
   }
 
   TickerAndPrice quote;
@@ -107,10 +97,7 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
     return failure(symbol, DATA_UNAVAILABLE, price);
   }
   if (std::find(listed.begin(), listed.end(), expiration) == listed.end()) {
-    return failure(symbol,
-                   "That expiry isn't listed for $" + symbol + ". Use /leap " + symbol +
-                       " to view LEAP expirations.",
-                   price);
+    return failure(symbol, messages::expiry_not_listed(symbol), price);
   }
 
   std::vector<ChainRow> rows;
@@ -125,11 +112,8 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
     return row_strike && std::abs(*row_strike - strike) < kStrikeTolerance;
   });
   if (match == rows.end()) {
-    return failure(symbol,
-                   "That contract isn't listed. Nearest available strikes at " +
-                       std::string(expiration) + ": " +
-                       shown_strikes(_nearest_strikes(rows, strike)) + ".",
-                   price);
+    return failure(
+        symbol, messages::contract_not_listed(expiration, _nearest_strikes(rows, strike)), price);
   }
 
   const Premium premium = _premium(*match);

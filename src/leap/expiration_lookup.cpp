@@ -4,6 +4,7 @@
 
 #include "leap_common/log.hpp"
 #include "leap_detail/guarded.hpp"
+#include "leap_detail/messages.hpp"
 
 namespace leap {
 
@@ -15,7 +16,7 @@ ExpirationLookup look_up_future_expirations(const std::string& symbol, Date toda
       // A listed text that is no date is a fault of the market data, not an unknown ticker.
       const auto date = parse_date(expiration);
       if (!date) {
-        throw FeedError("the market data lists '" + expiration + "' as an expiration date");
+        throw FeedError(messages::listed_expiration_not_a_date(expiration));
       }
       const int dte = days_between(today, *date);
       if (dte > 0) lookup.future.emplace_back(std::move(expiration), dte);
@@ -31,14 +32,12 @@ ExpirationLookup look_up_future_expirations(const std::string& symbol, Date toda
 }
 
 std::string no_leap_message(const std::string& symbol, const DatedExpirations& future) {
-  if (future.empty()) return "No future options are currently listed for $" + symbol + ".";
+  if (future.empty()) return messages::no_future_options(symbol);
   const auto* longest = &future.front();
   for (const auto& pair : future) {
     if (pair.second > longest->second) longest = &pair;
   }
-  return "No LEAP-length options currently listed for $" + symbol +
-         ". Longest available: " + longest->first + " (" + std::to_string(longest->second) +
-         " DTE).";
+  return messages::no_leap_length_options(symbol, longest->first, longest->second);
 }
 
 }  // namespace leap

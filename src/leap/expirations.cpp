@@ -7,6 +7,7 @@
 #include "leap_detail/entry_points.hpp"
 #include "leap_detail/expiration_lookup.hpp"
 #include "leap_detail/guarded.hpp"
+#include "leap_detail/messages.hpp"
 #include "leap_detail/quotes.hpp"
 #include "leap_detail/unicode.hpp"
 
@@ -50,7 +51,7 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
     warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
     return {{}, std::string(DATA_UNAVAILABLE)};
   }
-  if (rows.empty()) return {{}, "No calls are currently listed at that expiration."};
+  if (rows.empty()) return {{}, std::string(messages::NO_CALLS_LISTED)};
 
   // Rows without a strike cannot be offered; the rest go lowest strike first, ties as listed.
   std::erase_if(rows, [](const ChainRow& row) { return !listed_strike(row); });
@@ -64,7 +65,7 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
     choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row)});
   }
   if (choices.empty()) {
-    return {{}, "No calls with usable pricing are available at that expiration."};
+    return {{}, std::string(messages::NO_USABLE_CALLS)};
   }
   return {std::move(choices), ""};
 }

@@ -6,6 +6,7 @@
 
 #include "leap_common/numbers.hpp"
 #include "leap_detail/call_deadline.hpp"
+#include "leap_detail/messages.hpp"
 #include "leap_detail/unicode.hpp"
 
 namespace leap {
@@ -56,14 +57,13 @@ Premium _premium(const ChainRow& row) {
 int _dte(std::string_view expiration, std::optional<Date> today) {
   const auto date = parse_date(expiration);
   if (!date) {
-    throw NotFoundError("'" + std::string(expiration) + "' is not a date in the form YYYY-MM-DD");
+    throw NotFoundError(messages::not_a_date(expiration));
   }
   return days_between(today.value_or(today_local()), *date);
 }
 
-TickerAndPrice _ticker_and_price(std::string_view symbol) {
-  const std::string normalized = normalize_symbol(symbol);
-  TickerAndPrice result{open_call_feed(normalized), 0.0};
+TickerAndPrice _ticker_and_price(const std::string& symbol) {
+  TickerAndPrice result{open_call_feed(symbol), 0.0};
 
   double price = 0.0;
   try {
@@ -73,14 +73,14 @@ TickerAndPrice _ticker_and_price(std::string_view symbol) {
   }
   if (price == 0.0) {
     const auto bars = result.feed->fetch_daily_closes("5d");
-    if (bars.empty()) throw NotFoundError("Ticker '" + normalized + "' not found.");
+    if (bars.empty()) throw NotFoundError(messages::ticker_not_found(symbol));
     const auto close = present(bars.back().close);
-    if (!close) throw NotFoundError("No closing price for '" + normalized + "'.");
+    if (!close) throw NotFoundError(messages::no_closing_price(symbol));
     price = price_or_zero(close);
   }
   result.price = round_to(price, 2);
   // Nothing can be worked out from a price of 0: the data is unusable, not the ticker unknown.
-  if (!(result.price > 0.0)) throw FeedError("the market data gives no price above zero");
+  if (!(result.price > 0.0)) throw FeedError(std::string(messages::NO_PRICE_ABOVE_ZERO));
   return result;
 }
 

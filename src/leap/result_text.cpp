@@ -1,6 +1,7 @@
 #include "leap_detail/result_text.hpp"
 
 #include "leap_common/numbers.hpp"
+#include "leap_detail/messages.hpp"
 #include "leap_detail/unicode.hpp"
 
 namespace leap {
@@ -127,7 +128,7 @@ std::vector<std::string> format_leap_result(const LeapResult& result) {
     if (code_point_length(whole) <= MESSAGE_LIMIT) return {std::move(whole)};
     return split_references(result);
   }
-  return {error_text("No LEAP data found for $" + result.symbol + ".")};
+  return {error_text(messages::no_leap_data(result.symbol))};
 }
 
 }  // namespace leap

@@ -12,7 +12,6 @@ namespace leap_chart {
 namespace {
 
 constexpr double kDaysPerYear = 365.0;
-constexpr double kSharesPerContract = 100.0;
 
 void require_finite(double value, const char* what) {
   if (!std::isfinite(value)) {
@@ -105,7 +104,7 @@ ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> da
     for (const ColumnDate& column : grid.dates) {
       const double years = std::max(setup.dte - column.offset, 0) / kDaysPerYear;
       const double value = _call_value(stock, setup.strike, years, volatility);
-      const double profit = value * kSharesPerContract * setup.contracts - setup.total_cost;
+      const double profit = value * leap::SHARES_PER_CONTRACT * setup.contracts - setup.total_cost;
       // Rounding error far out of the money can leave the value a hair below zero.
       row.push_back(leap::round_to(std::max(profit, -setup.total_cost), 2));
     }

@@ -17,7 +17,6 @@ constexpr const char* kSeparator =
     "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
     "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
     "\u2500\u2500\u2500\u2500\u2500";
-constexpr double kSharesPerContract = 100.0;
 
 std::string money(double value) {
   return "$" + format_fixed(value, 2, Grouping::thousands);
@@ -47,7 +46,7 @@ std::optional<std::size_t> cheapest_stock_like(const leap::LeapComparison& compa
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
     const auto& a = comparison.rows[i].analysis;
-    if (a.delta / kSharesPerContract < STOCK_LIKE_DELTA) continue;
+    if (a.delta / leap::SHARES_PER_CONTRACT < STOCK_LIKE_DELTA) continue;
     if (!best || a.extrinsic_per_month < comparison.rows[*best].analysis.extrinsic_per_month) {
       best = i;
     }
@@ -58,7 +57,7 @@ std::optional<std::size_t> cheapest_stock_like(const leap::LeapComparison& compa
 std::string table_row(const std::string& marker, const leap::ComparedCall& row) {
   const auto& a = row.analysis;
   return marker + right("$" + leap::format_general(row.strike), 9) + right(money(row.premium), 12) +
-         right(format_fixed(a.delta / kSharesPerContract, 2), 8) +
+         right(format_fixed(a.delta / leap::SHARES_PER_CONTRACT, 2), 8) +
          right(money(a.extrinsic_per_month), 15) +
          right(format_fixed(a.breakeven_move_pct, 1, Grouping::none, Sign::always) + "%", 11) +
          right(percent(a.probability_of_profit), 10);

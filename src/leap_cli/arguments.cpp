@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <leap/leap.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -9,8 +10,6 @@
 namespace leap_cli {
 namespace {
 
-constexpr int kMinContracts = 1;
-constexpr int kMaxContracts = 500;
 constexpr double kMaxDividendYieldPct = 100.0;
 
 // The whole text as a number, a leading "+" allowed; nothing else around it.
@@ -109,9 +108,10 @@ Command parse_arguments(std::span<const std::string> arguments) {
   evaluate.strike = *strike;
   if (positional.size() == 4) {
     const auto contracts = read_number<int>(positional[3]);
-    if (!contracts || *contracts < kMinContracts || *contracts > kMaxContracts) {
-      return UsageError{"CONTRACTS must be a whole number from 1 to 500, not '" + positional[3] +
-                        "'"};
+    if (!contracts || *contracts < leap::MIN_CONTRACTS || *contracts > leap::MAX_CONTRACTS) {
+      return UsageError{"CONTRACTS must be a whole number from " +
+                        std::to_string(leap::MIN_CONTRACTS) + " to " +
+                        std::to_string(leap::MAX_CONTRACTS) + ", not '" + positional[3] + "'"};
     }
     evaluate.contracts = *contracts;
   }

@@ -21,7 +21,7 @@ struct EvaluateContract {
   std::string symbol;
   double strike = 0.0;     // per share, > 0
   std::string expiration;  // as typed; the core checks its form
-  int contracts = 1;       // 1 to 500
+  int contracts = 1;       // leap::MIN_CONTRACTS to leap::MAX_CONTRACTS
   std::string chart_file;  // where to write the profit chart as PNG; empty: no chart
   bool json = false;
   bool analysis = false;        // the analysis block after the report

@@ -17,12 +17,7 @@
 
 namespace {
 
-constexpr const char* kHelp =
-    "\n"
-    "Without a strike: lists every LEAP expiration of SYMBOL (270 days or more) with its\n"
-    "at-the-money call. With one: evaluates buying CONTRACTS (1 to 500, default 1) calls of\n"
-    "that strike (per share) and expiration; --chart FILE also writes its profit/loss chart\n"
-    "there as a PNG image.\n"
+constexpr const char* kOptionsHelp =
     "\n"
     "--analysis   after the report, the position under the model of the chart (Black-Scholes,\n"
     "             r 4%, IV held): delta in shares, theta per day, vega per IV point,\n"
@@ -39,6 +34,20 @@ constexpr const char* kHelp =
     "\n"
     "Market data comes from Yahoo Finance, or from the server named by LEAP_MARKET_DATA_URL.\n"
     "Exit status: 0 on success, 1 when the result is an error, 2 for a usage error.\n";
+
+// What follows the usage line; the limits come from the core, so the help says what
+// evaluate_leap accepts.
+std::string help_text() {
+  return "\nWithout a strike: lists every LEAP expiration of SYMBOL (" +
+         std::to_string(leap::MIN_LEAP_DTE) +
+         " days or more) with its\n"
+         "at-the-money call. With one: evaluates buying CONTRACTS (" +
+         std::to_string(leap::MIN_CONTRACTS) + " to " + std::to_string(leap::MAX_CONTRACTS) +
+         ", default 1) calls of\n"
+         "that strike (per share) and expiration; --chart FILE also writes its profit/loss chart\n"
+         "there as a PNG image.\n" +
+         kOptionsHelp;
+}
 
 // Each text ends in a line feed; an empty line separates two texts.
 void print_texts(const std::vector<std::string>& texts) {
@@ -121,7 +130,7 @@ int main(int argc, char** argv) {
         [](const auto& chosen) -> int {
           using Chosen = std::decay_t<decltype(chosen)>;
           if constexpr (std::is_same_v<Chosen, leap_cli::ShowHelp>) {
-            std::cout << leap_cli::USAGE << kHelp;
+            std::cout << leap_cli::USAGE << help_text();
             return 0;
           } else if constexpr (std::is_same_v<Chosen, leap_cli::UsageError>) {
             std::cerr << "leap-cli: " << chosen.problem << "\n" << leap_cli::USAGE;

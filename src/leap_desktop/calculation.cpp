@@ -9,6 +9,7 @@
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/messages.hpp"
 #include "leap_desktop/results_notebook.hpp"
 
 namespace leap_desktop {
@@ -34,8 +35,7 @@ void LeapDesktopApp::_adjust_contracts(int change) {
 std::optional<int> LeapDesktopApp::_contracts() {
   const auto count = valid_contract_count(contracts_entry_->text());
   if (!count) {
-    _show_error(QStringLiteral("Invalid contracts"),
-                QStringLiteral("Enter a whole number from 1 through 500."));
+    _show_error(invalid_contracts_title(), invalid_contracts_text());
   }
   return count;
 }
@@ -70,7 +70,7 @@ void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutco
   if (!payload) {
     const QString message = QString::fromStdString(failure_text(error));
     results_->set_summary(QStringLiteral("Calculation failed: ") + message);
-    _show_error(QStringLiteral("Calculation error"), message, causes_of(error));
+    _show_error(calculation_error_title(), message, causes_of(error));
     return;
   }
   CalculationOutcome& outcome = payload->value;
@@ -99,9 +99,8 @@ void LeapDesktopApp::save_chart() {
                      file.write(reinterpret_cast<const char*>(chart->data()), size) == size &&
                      file.commit();
   if (!saved) {
-    _show_error(QStringLiteral("Save error"),
-                QStringLiteral("The chart could not be saved to %1: %2")
-                    .arg(QDir::toNativeSeparators(*path), file.errorString()),
+    _show_error(save_error_title(),
+                chart_not_saved_text(QDir::toNativeSeparators(*path), file.errorString()),
                 {file.errorString().toStdString()});
   }
 }

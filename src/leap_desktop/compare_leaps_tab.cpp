@@ -31,7 +31,7 @@ constexpr int DELTA_ROLE = Qt::UserRole + 2;
 constexpr int STRIKE_ROLE = Qt::UserRole + 3;
 
 double delta_per_contract(const leap::ComparedCall& call) {
-  return call.analysis.delta / 100.0;
+  return call.analysis.delta / leap::SHARES_PER_CONTRACT;
 }
 
 QStandardItem* cell(const QString& text, const QVariant& number) {

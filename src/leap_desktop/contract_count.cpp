@@ -5,7 +5,7 @@
 namespace leap_desktop {
 namespace {
 
-// Far above MAX_CONTRACTS, and small enough that ten times it plus a digit fits an int.
+// Far above leap::MAX_CONTRACTS, and small enough that ten times it plus a digit fits an int.
 constexpr int SATURATED_COUNT = 1'000'000;
 
 }  // namespace
@@ -23,12 +23,13 @@ std::optional<int> read_contract_count(const QString& text) {
 
 std::optional<int> valid_contract_count(const QString& text) {
   const auto count = read_contract_count(text);
-  if (!count || *count < MIN_CONTRACTS || *count > MAX_CONTRACTS) return std::nullopt;
+  if (!count || *count < leap::MIN_CONTRACTS || *count > leap::MAX_CONTRACTS) return std::nullopt;
   return count;
 }
 
 int adjusted_contract_count(const QString& text, int change) {
-  return std::clamp(read_contract_count(text).value_or(1) + change, MIN_CONTRACTS, MAX_CONTRACTS);
+  return std::clamp(read_contract_count(text).value_or(1) + change, leap::MIN_CONTRACTS,
+                    leap::MAX_CONTRACTS);
 }
 
 }  // namespace leap_desktop

@@ -38,6 +38,10 @@ QString expiration_label(const QString& expiration, int dte) {
   return expiration + SEPARATOR + QString::number(dte) + " DTE" + SEPARATOR + category;
 }
 
+QString contracts_label() {
+  return QStringLiteral("CONTRACTS (%1\u2013%2)").arg(leap::MIN_CONTRACTS).arg(leap::MAX_CONTRACTS);
+}
+
 QString price_line_text(const QString& symbol, double price) {
   return "$" + symbol + " current price: $" +
          QString::fromStdString(leap::format_fixed(price, 2, leap::Grouping::thousands));

@@ -16,6 +16,9 @@ std::optional<QString> normalized_ticker(const QString& typed);
 // "2027-01-15  •  420 DTE  •  LEAP"; below leap::MIN_LEAP_DTE "shorter-dated reference".
 QString expiration_label(const QString& expiration, int dte);
 
+// "CONTRACTS (1–500)": the counts the core accepts.
+QString contracts_label();
+
 // "$NVDA current price: $1,234.50"
 QString price_line_text(const QString& symbol, double price);
 // "Loading $NVDA expirations…"

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include "leap_desktop/dialogs.hpp"
+#include "leap_desktop/messages.hpp"
 
 namespace leap_desktop {
 
@@ -16,17 +17,17 @@ ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_char
                               const QString& symbol) {
   const QString name =
       (symbol.isEmpty() ? QStringLiteral("chart") : symbol) + QStringLiteral("-profit-grid.csv");
-  const auto path =
-      dialogs.ask_save_path(parent, {QStringLiteral("Export grid as CSV"), name,
-                                     QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv")});
+  const auto path = dialogs.ask_save_path(
+      parent,
+      {export_grid_title(), name, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv")});
   if (!path) return ExportOutcome::cancelled;
   const std::string csv = leap_chart::grid_csv(grid);
   // Written beside and moved into place, so a failed write never leaves half a file.
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly) ||
       file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
-    dialogs.show_error(parent, QStringLiteral("Export grid as CSV"),
-                       "The grid could not be written to " + *path + ": " + file.errorString());
+    dialogs.show_error(parent, export_grid_title(),
+                       grid_not_written_text(*path, file.errorString()));
     return ExportOutcome::failed;
   }
   return ExportOutcome::written;

@@ -8,6 +8,7 @@
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/messages.hpp"
 #include "leap_desktop/status_line.hpp"
 
 namespace leap_desktop {
@@ -21,8 +22,7 @@ constexpr int SECONDS_BEFORE_COUNTING = 3;
 void LeapDesktopApp::load_ticker() {
   const auto normalized = normalized_ticker(ticker_entry_->text());
   if (!normalized) {
-    _show_error(QStringLiteral("Invalid ticker"),
-                QStringLiteral("Use letters only, such as NVDA or BRK.B."));
+    _show_error(invalid_ticker_title(), invalid_ticker_text());
     return;
   }
   symbol_ = *normalized;
@@ -66,14 +66,13 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
   }
   if (!result) {
     set_price_line(QStringLiteral("Could not load ticker"));
-    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)),
-                causes_of(error));
+    _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));
     return;
   }
   const leap::ExpirationsAnswer& answer = result->value;
   if (!answer.message.empty()) {
     set_price_line(QStringLiteral("No usable options data"));
-    _show_error(QStringLiteral("Options unavailable"), QString::fromStdString(answer.message),
+    _show_error(options_unavailable_title(), QString::fromStdString(answer.message),
                 result->causes);
     return;
   }
@@ -116,13 +115,12 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
   expiration_combo_->setEnabled(true);
   set_price_line(price_line_text(symbol_, current_price_));
   if (!result) {
-    _show_error(QStringLiteral("Data error"), QString::fromStdString(failure_text(error)),
-                causes_of(error));
+    _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));
     return;
   }
   if (!result->value.message.empty()) {
-    _show_error(QStringLiteral("Options unavailable"),
-                QString::fromStdString(result->value.message), result->causes);
+    _show_error(options_unavailable_title(), QString::fromStdString(result->value.message),
+                result->causes);
     return;
   }
 

@@ -12,6 +12,7 @@
 
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/results_notebook.hpp"
 #include "leap_desktop/status_line.hpp"
@@ -249,7 +250,7 @@ QWidget* LeapDesktopApp::build_action_card() {
   auto* count_row = new QHBoxLayout(bottom);
   count_row->setContentsMargins(0, 0, 0, 0);
   count_row->setSpacing(0);
-  count_row->addWidget(styled_label(QStringLiteral("CONTRACTS (1\u2013500)"), "Action"));
+  count_row->addWidget(styled_label(contracts_label(), "Action"));
   count_row->addSpacing(12);
   count_row->addWidget(minus);
   count_row->addSpacing(5);

@@ -1,31 +1,16 @@
 #ifndef LEAP_TESTS_CHART_CHART_FIXTURES_HPP
 #define LEAP_TESTS_CHART_CHART_FIXTURES_HPP
 
-#include <chrono>
 #include <leap/leap.hpp>
 
+#include "example_setups.hpp"
 #include "leap_common/dates.hpp"
 
 namespace leap_chart::testing {
 
-// The day the documented worked example was made.
-inline const leap::Date kExampleToday{std::chrono::year{2025}, std::chrono::month{12},
-                                      std::chrono::day{30}};
-
-// The documented worked example: one at-the-money call, a year out, 30 % volatility.
-inline leap::LeapSetup worked_example() {
-  leap::LeapSetup setup;
-  setup.symbol = "NVDA";
-  setup.current_price = 150.0;
-  setup.expiration = "2026-12-30";
-  setup.dte = 365;
-  setup.strike = 150.0;
-  setup.premium = 20.0;
-  setup.implied_vol = 30.0;
-  setup.contracts = 1;
-  setup.total_cost = 2000.0;
-  return setup;
-}
+// The chart's documented example and its day, from the shared example setups.
+using leap::testing::at_the_money_example;
+using leap::testing::EXAMPLE_TODAY;
 
 // A long-dated call of several contracts, far from the example in every figure.
 inline leap::LeapSetup long_dated_setup() {

@@ -15,10 +15,10 @@
 namespace leap_chart {
 namespace {
 
+using testing::at_the_money_example;
 using testing::decode_png;
 using testing::DecodedPng;
-using testing::kExampleToday;
-using testing::worked_example;
+using testing::EXAMPLE_TODAY;
 
 constexpr Rgb kBackground{247, 249, 252};
 constexpr Rgb kWhite{255, 255, 255};
@@ -31,15 +31,15 @@ const std::vector<int> kRowBoundaries = {180, 231,  281,  332,  383,  433,  484,
 
 DecodedPng chart_of(const leap::LeapSetup& setup, const FontFinder& fonts,
                     std::string_view branding = DEFAULT_BRANDING) {
-  return decode_png(_build_profit_chart(setup, branding, kExampleToday, fonts));
+  return decode_png(_build_profit_chart(setup, branding, EXAMPLE_TODAY, fonts));
 }
 
 // Charts drawn once for all tests: with the system's fonts, and with no font file at all.
 class ChartImage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    with_fonts_ = new DecodedPng(chart_of(worked_example(), _system_font_finder()));
-    without_fonts_ = new DecodedPng(chart_of(worked_example(), _font_finder_over({})));
+    with_fonts_ = new DecodedPng(chart_of(at_the_money_example(), _system_font_finder()));
+    without_fonts_ = new DecodedPng(chart_of(at_the_money_example(), _font_finder_over({})));
   }
   static void TearDownTestSuite() {
     delete with_fonts_;
@@ -86,7 +86,7 @@ TEST_F(ChartImage, Is1840By1446TruecolourWithoutMetadata) {
 }
 
 TEST_F(ChartImage, FillsEveryCellWithItsColour) {
-  const ProfitGrid grid = _profit_grid(worked_example(), kExampleToday);
+  const ProfitGrid grid = _profit_grid(at_the_money_example(), EXAMPLE_TODAY);
   const double scale = _scale(grid);
   const ChartGeometry geometry = _geometry(23, 11);
   for (const DecodedPng* image : both()) {
@@ -107,7 +107,7 @@ TEST_F(ChartImage, FillsEveryCellWithItsColour) {
 TEST_F(ChartImage, PartsTheCellsAtTheRoundedBoundaries) {
   const std::vector<int> columns = {190,  336,  483,  629,  775,  922,
                                     1068, 1215, 1361, 1507, 1654, 1800};
-  const ProfitGrid grid = _profit_grid(worked_example(), kExampleToday);
+  const ProfitGrid grid = _profit_grid(at_the_money_example(), EXAMPLE_TODAY);
   const double scale = _scale(grid);
   const DecodedPng& image = *with_fonts_;
   const int y = 240;  // inside row 1, above its label
@@ -146,7 +146,7 @@ TEST(ChartColumns, NarrowSetupsKeepTheFullWidth) {
       {1, {190, 995, 1800}},
   };
   for (const auto& c : cases) {
-    leap::LeapSetup setup = worked_example();
+    leap::LeapSetup setup = at_the_money_example();
     setup.dte = c.dte;
     const DecodedPng image = chart_of(setup, _font_finder_over({}));
     EXPECT_EQ(image.width, 1840);
@@ -161,7 +161,7 @@ TEST(ChartColumns, NarrowSetupsKeepTheFullWidth) {
 }
 
 TEST_F(ChartImage, WritesEachCellsValueInTheInkOfItsSign) {
-  const ProfitGrid grid = _profit_grid(worked_example(), kExampleToday);
+  const ProfitGrid grid = _profit_grid(at_the_money_example(), EXAMPLE_TODAY);
   const ChartGeometry geometry = _geometry(23, 11);
   for (const DecodedPng* image : both()) {
     for (int row = 0; row < 23; ++row) {
@@ -231,15 +231,16 @@ TEST_F(ChartImage, DrawsEveryTextBlock) {
 }
 
 TEST(ChartOfOddInput, DrawsIllFormedAndLongBrandLines) {
-  const DecodedPng odd = chart_of(worked_example(), _system_font_finder(), "Caf\xe9 \xff brand");
+  const DecodedPng odd =
+      chart_of(at_the_money_example(), _system_font_finder(), "Caf\xe9 \xff brand");
   EXPECT_GE(rightmost_ink(odd, 1400, 30, 1840, 60, kBackground), 1795);
   const DecodedPng long_brand =
-      chart_of(worked_example(), _font_finder_over({}), std::string(200, 'W'));
+      chart_of(at_the_money_example(), _font_finder_over({}), std::string(200, 'W'));
   EXPECT_EQ(long_brand.width, 1840);
 }
 
 TEST(ChartOfOddInput, RepeatedTinyPricesAllCarryTheMarker) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.current_price = 0.01;
   setup.strike = 0.01;
   const DecodedPng image = chart_of(setup, _font_finder_over({}));
@@ -252,7 +253,7 @@ TEST(ChartOfOddInput, RepeatedTinyPricesAllCarryTheMarker) {
 }
 
 TEST(BuildProfitChart, PassesOnSetupsWithoutAGrid) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.implied_vol = std::nan("");
   EXPECT_THROW(build_profit_chart(setup), std::invalid_argument);
 }
@@ -263,7 +264,7 @@ TEST(BuildProfitChart, BuildsTheSameFileOnSeveralThreadsAtOnce) {
   std::vector<std::thread> threads;
   for (int index = 0; index < kThreads; ++index) {
     threads.emplace_back([&files, index] {
-      files[index] = _build_profit_chart(worked_example(), DEFAULT_BRANDING, kExampleToday,
+      files[index] = _build_profit_chart(at_the_money_example(), DEFAULT_BRANDING, EXAMPLE_TODAY,
                                          _system_font_finder());
     });
   }
@@ -273,7 +274,7 @@ TEST(BuildProfitChart, BuildsTheSameFileOnSeveralThreadsAtOnce) {
 }
 
 TEST(BuildProfitChart, ReturnsACompletePngForToday) {
-  const std::vector<std::uint8_t> file = build_profit_chart(worked_example());
+  const std::vector<std::uint8_t> file = build_profit_chart(at_the_money_example());
   ASSERT_GT(file.size(), 8u);
   EXPECT_EQ(std::vector<std::uint8_t>(file.begin(), file.begin() + 8),
             (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));

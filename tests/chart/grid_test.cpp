@@ -12,8 +12,8 @@
 namespace leap_chart {
 namespace {
 
-using testing::kExampleToday;
-using testing::worked_example;
+using testing::at_the_money_example;
+using testing::EXAMPLE_TODAY;
 
 TEST(NormalCdf, IsTheStandardNormalDistribution) {
   EXPECT_DOUBLE_EQ(_normal_cdf(0.0), 0.5);
@@ -66,14 +66,14 @@ TEST(Dates, SampleElevenPointsWithHalvesToEven) {
       {365, {0, 36, 73, 110, 146, 182, 219, 256, 292, 328, 365}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(offsets(_dates(c.dte, 11, kExampleToday)), c.offsets) << "dte " << c.dte;
+    EXPECT_EQ(offsets(_dates(c.dte, 11, EXAMPLE_TODAY)), c.offsets) << "dte " << c.dte;
   }
 }
 
 TEST(Dates, PairEachOffsetWithTodayPlusThatManyDays) {
-  const std::vector<ColumnDate> dates = _dates(365, 11, kExampleToday);
+  const std::vector<ColumnDate> dates = _dates(365, 11, EXAMPLE_TODAY);
   using namespace std::chrono;
-  EXPECT_EQ(dates.front().date, kExampleToday);
+  EXPECT_EQ(dates.front().date, EXAMPLE_TODAY);
   EXPECT_EQ(dates[1].date, (year_month_day{year{2026}, month{2}, day{4}}));
   EXPECT_EQ(dates.back().date, (year_month_day{year{2026}, month{12}, day{30}}));
 }
@@ -88,8 +88,8 @@ TEST(Dates, DefaultToTodaysLocalDate) {
 }
 
 TEST(Dates, RejectArgumentsWithoutColumns) {
-  EXPECT_THROW(_dates(10, 1, kExampleToday), std::invalid_argument);
-  EXPECT_THROW(_dates(-1, 11, kExampleToday), std::invalid_argument);
+  EXPECT_THROW(_dates(10, 1, EXAMPLE_TODAY), std::invalid_argument);
+  EXPECT_THROW(_dates(-1, 11, EXAMPLE_TODAY), std::invalid_argument);
 }
 
 TEST(Prices, ReplaceTheNearestBaseEntryByThePrice) {
@@ -135,7 +135,7 @@ double cell(const ProfitGrid& grid, double price, int offset) {
 }
 
 TEST(ProfitGrid, WorkedExampleCellsScaleAndColours) {
-  const ProfitGrid grid = _profit_grid(worked_example(), kExampleToday);
+  const ProfitGrid grid = _profit_grid(at_the_money_example(), EXAMPLE_TODAY);
   ASSERT_EQ(grid.prices.size(), 23u);
   ASSERT_EQ(grid.dates.size(), 11u);
   for (const auto& row : grid.profits) EXPECT_EQ(row.size(), 11u);
@@ -161,10 +161,10 @@ TEST(ProfitGrid, WorkedExampleCellsScaleAndColours) {
 }
 
 TEST(ProfitGrid, ExpiryColumnHoldsThePayoffAndNeverLosesMoreThanTheCost) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.contracts = 3;
   setup.total_cost = 6000.0;
-  const ProfitGrid grid = _profit_grid(setup, kExampleToday);
+  const ProfitGrid grid = _profit_grid(setup, EXAMPLE_TODAY);
   EXPECT_EQ(cell(grid, 325.0, 365), 46500.0);  // (325 - 150) x 300 - 6000
   EXPECT_EQ(cell(grid, 155.0, 365), -4500.0);
   EXPECT_EQ(cell(grid, 150.0, 365), -6000.0);
@@ -178,9 +178,9 @@ TEST(ProfitGrid, ExpiryColumnHoldsThePayoffAndNeverLosesMoreThanTheCost) {
 }
 
 TEST(ProfitGrid, ZeroVolatilityValuesTheDiscountedPayoff) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.implied_vol = 0.0;
-  const ProfitGrid grid = _profit_grid(setup, kExampleToday);
+  const ProfitGrid grid = _profit_grid(setup, EXAMPLE_TODAY);
   EXPECT_EQ(cell(grid, 150.0, 0), -1411.84);
   EXPECT_EQ(cell(grid, 175.0, 182), 797.83);
   EXPECT_EQ(cell(grid, 325.0, 0), 16088.16);
@@ -188,9 +188,9 @@ TEST(ProfitGrid, ZeroVolatilityValuesTheDiscountedPayoff) {
 }
 
 TEST(ProfitGrid, AWorthlessStockLosesTheWholeCostEverywhere) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.current_price = 0.0;
-  const ProfitGrid grid = _profit_grid(setup, kExampleToday);
+  const ProfitGrid grid = _profit_grid(setup, EXAMPLE_TODAY);
   EXPECT_EQ(grid.prices, std::vector<double>(23, 0.0));
   for (const auto& row : grid.profits) {
     EXPECT_EQ(row, std::vector<double>(11, -2000.0));
@@ -198,22 +198,22 @@ TEST(ProfitGrid, AWorthlessStockLosesTheWholeCostEverywhere) {
 }
 
 TEST(ProfitGrid, ZeroDaysGiveASingleExpiryColumn) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.dte = 0;
-  const ProfitGrid grid = _profit_grid(setup, kExampleToday);
+  const ProfitGrid grid = _profit_grid(setup, EXAMPLE_TODAY);
   ASSERT_EQ(grid.dates.size(), 1u);
   EXPECT_EQ(cell(grid, 175.0, 0), 500.0);
   EXPECT_EQ(cell(grid, 150.0, 0), -2000.0);
 }
 
 TEST(ProfitGrid, DeepOutOfTheMoneyCellsLoseExactlyTheCost) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.current_price = 1.0;
   setup.strike = 400.0;
   setup.implied_vol = 12.5;
   setup.contracts = 500;
   setup.total_cost = 0.5;
-  const ProfitGrid grid = _profit_grid(setup, kExampleToday);
+  const ProfitGrid grid = _profit_grid(setup, EXAMPLE_TODAY);
   for (const auto& row : grid.profits) {
     for (double profit : row) EXPECT_EQ(profit, -0.5);
   }
@@ -228,14 +228,14 @@ TEST(ProfitGrid, RejectsSetupsWithoutADefinedGrid) {
            [](leap::LeapSetup&s, double v) { s.implied_vol = v; },
            [](leap::LeapSetup&s, double v) { s.total_cost = v; }}) {
     for (double bad : {nan, inf}) {
-      leap::LeapSetup setup = worked_example();
+      leap::LeapSetup setup = at_the_money_example();
       change(setup, bad);
-      EXPECT_THROW(_profit_grid(setup, kExampleToday), std::invalid_argument);
+      EXPECT_THROW(_profit_grid(setup, EXAMPLE_TODAY), std::invalid_argument);
     }
   }
-  leap::LeapSetup past = worked_example();
+  leap::LeapSetup past = at_the_money_example();
   past.dte = -3;
-  EXPECT_THROW(_profit_grid(past, kExampleToday), std::invalid_argument);
+  EXPECT_THROW(_profit_grid(past, EXAMPLE_TODAY), std::invalid_argument);
 }
 
 TEST(CellColor, RunsFromPaleToFullByShareOfTheScale) {

@@ -10,18 +10,18 @@
 namespace leap_chart {
 namespace {
 
-using testing::kExampleToday;
-using testing::worked_example;
+using testing::at_the_money_example;
+using testing::EXAMPLE_TODAY;
 
 TEST(TitleText, NamesSymbolStrikeAndCall) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   EXPECT_EQ(_title_text(setup), "$NVDA 150 Call \u2014 Estimated P/L");
   setup.strike = 152.5;
   EXPECT_EQ(_title_text(setup), "$NVDA 152.5 Call \u2014 Estimated P/L");
 }
 
 TEST(SubtitleText, CountsContractsAndFormatsMoney) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   EXPECT_EQ(_subtitle_text(setup),
             "Expiry 2026-12-30 | 1 contract | Premium $20.00 | Cost $2,000 | IV held at 30.0%");
   setup.contracts = 3;
@@ -33,7 +33,7 @@ TEST(SubtitleText, CountsContractsAndFormatsMoney) {
 }
 
 TEST(ColumnLabels, ShowDatesThenExpiryOnlyOnTheLastColumn) {
-  const std::vector<ColumnDate> dates = _dates(365, 11, kExampleToday);
+  const std::vector<ColumnDate> dates = _dates(365, 11, EXAMPLE_TODAY);
   std::vector<std::string> date_labels;
   std::vector<std::string> day_labels;
   for (const ColumnDate& date : dates) {
@@ -49,7 +49,7 @@ TEST(ColumnLabels, ShowDatesThenExpiryOnlyOnTheLastColumn) {
 }
 
 TEST(ColumnLabels, OneDaySetupHasTodayThenExpiry) {
-  const std::vector<ColumnDate> dates = _dates(1, 11, kExampleToday);
+  const std::vector<ColumnDate> dates = _dates(1, 11, EXAMPLE_TODAY);
   ASSERT_EQ(dates.size(), 2u);
   EXPECT_EQ(_column_date_label(dates[0], 1), "Dec 30");
   EXPECT_EQ(_dte_label(dates[0], 1), "1 DTE");

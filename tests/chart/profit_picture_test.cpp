@@ -21,23 +21,23 @@
 namespace leap_chart {
 namespace {
 
+using testing::at_the_money_example;
 using testing::decode_png;
 using testing::DecodedPng;
-using testing::kExampleToday;
+using testing::EXAMPLE_TODAY;
 using testing::long_dated_setup;
-using testing::worked_example;
 
 constexpr Rgb kHighlight{29, 78, 216};
 constexpr Rgb kWhite{255, 255, 255};
 
 ProfitPicture picture_of(const leap::LeapSetup& setup, const WhatIf& what_if = {},
                          double scale = 1.0) {
-  return _render_profit_picture(setup, what_if, scale, DEFAULT_BRANDING, kExampleToday,
+  return _render_profit_picture(setup, what_if, scale, DEFAULT_BRANDING, EXAMPLE_TODAY,
                                 _shared_system_fonts());
 }
 
 ChartGrid grid_of(const leap::LeapSetup& setup, const WhatIf& what_if = {}, double scale = 1.0) {
-  return profit_chart_grid(setup, what_if, scale, kExampleToday);
+  return profit_chart_grid(setup, what_if, scale, EXAMPLE_TODAY);
 }
 
 Rgb pixel(const RgbImage& image, int x, int y) {
@@ -54,28 +54,28 @@ double largest_profit(const ChartGrid& grid) {
 }
 
 leap::LeapSetup with_days(int dte) {
-  leap::LeapSetup setup = worked_example();
+  leap::LeapSetup setup = at_the_money_example();
   setup.dte = dte;
   return setup;
 }
 
 TEST(ProfitPicture, AtFullScaleEncodesToTheChartsOwnBytes) {
-  for (const leap::LeapSetup& setup : {worked_example(), with_days(1), long_dated_setup()}) {
+  for (const leap::LeapSetup& setup : {at_the_money_example(), with_days(1), long_dated_setup()}) {
     EXPECT_EQ(encode_picture_png(picture_of(setup).image),
-              _build_profit_chart(setup, DEFAULT_BRANDING, kExampleToday, _system_font_finder()))
+              _build_profit_chart(setup, DEFAULT_BRANDING, EXAMPLE_TODAY, _system_font_finder()))
         << setup.dte << " days";
   }
   // Without any font file, too.
   const ProfitPicture builtin =
-      _render_profit_picture(worked_example(), {}, 1.0, DEFAULT_BRANDING, kExampleToday,
+      _render_profit_picture(at_the_money_example(), {}, 1.0, DEFAULT_BRANDING, EXAMPLE_TODAY,
                              _load_fonts(_font_finder_over({})));
   EXPECT_EQ(encode_picture_png(builtin.image),
-            _build_profit_chart(worked_example(), DEFAULT_BRANDING, kExampleToday,
+            _build_profit_chart(at_the_money_example(), DEFAULT_BRANDING, EXAMPLE_TODAY,
                                 _font_finder_over({})));
 }
 
 TEST(ProfitPicture, PublicRenderOfTodayIsTheChartOfToday) {
-  const leap::LeapSetup setup = worked_example();
+  const leap::LeapSetup setup = at_the_money_example();
   EXPECT_EQ(encode_picture_png(render_profit_picture(setup).image), build_profit_chart(setup));
   // A what-if that changes nothing draws nothing new.
   EXPECT_EQ(encode_picture_png(render_profit_picture(setup, {.implied_vol = 30.0}).image),
@@ -94,7 +94,7 @@ TEST(ProfitPicture, DrawsStraightAtTheScaleAsked) {
       {0.38, 699, 549, {72, 68, 684, 511}},
   };
   for (const auto& c : cases) {
-    const ProfitPicture picture = picture_of(worked_example(), {}, c.scale);
+    const ProfitPicture picture = picture_of(at_the_money_example(), {}, c.scale);
     EXPECT_EQ(picture.image.width, c.width) << c.scale;
     EXPECT_EQ(picture.image.height, c.height) << c.scale;
     EXPECT_EQ(picture.image.rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
@@ -104,7 +104,7 @@ TEST(ProfitPicture, DrawsStraightAtTheScaleAsked) {
 }
 
 TEST(ChartGridGeometry, CellsLieOnTheDrawnBoundaries) {
-  const ChartGrid grid = grid_of(worked_example());
+  const ChartGrid grid = grid_of(at_the_money_example());
   EXPECT_EQ(grid.column_edges,
             (std::vector<int>{190, 336, 483, 629, 775, 922, 1068, 1215, 1361, 1507, 1654, 1800}));
   EXPECT_EQ(grid.row_edges,
@@ -114,10 +114,10 @@ TEST(ChartGridGeometry, CellsLieOnTheDrawnBoundaries) {
 }
 
 TEST(ChartGridGeometry, CellsHoldTheirGridColourInThePicture) {
-  const DecodedPng png = decode_png(_build_profit_chart(worked_example(), DEFAULT_BRANDING,
-                                                        kExampleToday, _system_font_finder()));
+  const DecodedPng png = decode_png(_build_profit_chart(at_the_money_example(), DEFAULT_BRANDING,
+                                                        EXAMPLE_TODAY, _system_font_finder()));
   for (double scale : {1.0, 0.5, 2.0}) {
-    const ProfitPicture picture = picture_of(worked_example(), {}, scale);
+    const ProfitPicture picture = picture_of(at_the_money_example(), {}, scale);
     const ChartGrid& grid = picture.grid;
     const double colour_scale = largest_profit(grid);
     for (int row = 0; row < 23; ++row) {
@@ -143,8 +143,8 @@ TEST(ChartGridGeometry, CellsHoldTheirGridColourInThePicture) {
 }
 
 TEST(ChartGridGeometry, HitTestFindsTheCellUnderAPoint) {
-  const ChartGrid full = grid_of(worked_example());
-  const ChartGrid half = grid_of(worked_example(), {}, 0.5);
+  const ChartGrid full = grid_of(at_the_money_example());
+  const ChartGrid half = grid_of(at_the_money_example(), {}, 0.5);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const ChartGrid* grid;
@@ -174,7 +174,7 @@ TEST(ChartGridGeometry, HitTestFindsTheCellUnderAPoint) {
 }
 
 TEST(ChartGridGeometry, ColumnsCarryDatesAndDaysLeft) {
-  const ChartGrid grid = grid_of(worked_example());
+  const ChartGrid grid = grid_of(at_the_money_example());
   ASSERT_EQ(grid.columns.size(), 11u);
   EXPECT_EQ(grid.columns[0].offset, 0);
   EXPECT_EQ(grid.columns[0].days_left, 365);
@@ -191,10 +191,10 @@ TEST(ChartGridGeometry, ColumnsCarryDatesAndDaysLeft) {
 // Values worked out by hand or elsewhere: Black-Scholes 100/100/1 year/20 % is 9.9250537;
 // 150/150/1 year/30 % is 20.6299; with no volatility a call is worth S - K e^(-0.04 T).
 TEST(WhatIf, VolatilityReplacesTheSetupsInTheModelAndTheSubtitle) {
-  leap::LeapSetup at_100 = worked_example();
+  leap::LeapSetup at_100 = at_the_money_example();
   at_100.current_price = 100.0;
   at_100.strike = 100.0;
-  leap::LeapSetup at_45 = worked_example();
+  leap::LeapSetup at_45 = at_the_money_example();
   at_45.implied_vol = 45.0;
   const struct {
     leap::LeapSetup setup;
@@ -205,8 +205,8 @@ TEST(WhatIf, VolatilityReplacesTheSetupsInTheModelAndTheSubtitle) {
   } cases[] = {
       {at_100, {.implied_vol = 20.0}, 100.0, 0, -1007.49},
       {at_45, {.implied_vol = 30.0}, 150.0, 0, 62.99},
-      {worked_example(), {.implied_vol = 0.0}, 165.0, 0, 88.16},
-      {worked_example(), {.implied_vol = 0.0, .date_line = 100}, 165.0, 100, -70.65},
+      {at_the_money_example(), {.implied_vol = 0.0}, 165.0, 0, 88.16},
+      {at_the_money_example(), {.implied_vol = 0.0, .date_line = 100}, 165.0, 100, -70.65},
   };
   for (const auto& c : cases) {
     const ChartGrid grid = grid_of(c.setup, c.what_if);
@@ -217,7 +217,7 @@ TEST(WhatIf, VolatilityReplacesTheSetupsInTheModelAndTheSubtitle) {
     EXPECT_EQ(grid.profits[row - grid.prices.begin()][column - grid.columns.begin()], c.profit);
     EXPECT_EQ(grid.implied_vol, *c.what_if.implied_vol);
   }
-  const PicturePlan plan = _plan_picture(at_45, {.implied_vol = 37.5}, kExampleToday);
+  const PicturePlan plan = _plan_picture(at_45, {.implied_vol = 37.5}, EXAMPLE_TODAY);
   EXPECT_NE(_subtitle_text(plan.setup).find("IV held at 37.5%"), std::string::npos);
 }
 
@@ -263,11 +263,11 @@ TEST(WhatIf, RejectsValuesWithoutAMeaning) {
   const WhatIf bad[] = {
       {.implied_vol = -0.1}, {.implied_vol = nan}, {.date_line = -1}, {.date_line = 366}};
   for (const WhatIf& what_if : bad) {
-    EXPECT_THROW(grid_of(worked_example(), what_if), std::invalid_argument);
-    EXPECT_THROW(picture_of(worked_example(), what_if), std::invalid_argument);
+    EXPECT_THROW(grid_of(at_the_money_example(), what_if), std::invalid_argument);
+    EXPECT_THROW(picture_of(at_the_money_example(), what_if), std::invalid_argument);
   }
   for (double scale : {0.0, -1.0, nan, 4.01}) {
-    EXPECT_THROW(picture_of(worked_example(), {}, scale), std::invalid_argument) << scale;
+    EXPECT_THROW(picture_of(at_the_money_example(), {}, scale), std::invalid_argument) << scale;
   }
   EXPECT_THROW(encode_picture_png({2, 2, std::vector<std::uint8_t>(11)}), std::invalid_argument);
   EXPECT_THROW(encode_picture_png({0, 0, {}}), std::invalid_argument);
@@ -282,10 +282,10 @@ int count_colour(const RgbImage& image, int left, int top, int right, int bottom
 }
 
 TEST(WhatIf, DateLineColumnIsOutlinedAndHeadedInTheHighlight) {
-  const ProfitPicture plain = picture_of(worked_example());
+  const ProfitPicture plain = picture_of(at_the_money_example());
   EXPECT_EQ(count_colour(plain.image, 0, 0, 1840, 1446, kHighlight), 0);
 
-  const ProfitPicture marked = picture_of(worked_example(), {.date_line = 100});
+  const ProfitPicture marked = picture_of(at_the_money_example(), {.date_line = 100});
   const ChartGrid& grid = marked.grid;
   const PixelRect column = {grid.column_edges[3], grid.row_edges.front(), grid.column_edges[4],
                             grid.row_edges.back()};
@@ -318,7 +318,7 @@ TEST(WhatIf, DateLineColumnIsOutlinedAndHeadedInTheHighlight) {
 }
 
 TEST(GridCsv, HoldsTheGridDatesAndCents) {
-  const ChartGrid grid = grid_of(worked_example());
+  const ChartGrid grid = grid_of(at_the_money_example());
   std::istringstream csv(grid_csv(grid));
   std::string line;
   std::getline(csv, line);
@@ -356,7 +356,7 @@ TEST(ProfitPicture, DrawsTheSamePixelsOnSeveralThreadsAtOnce) {
   for (int index = 0; index < kThreads; ++index) {
     threads.emplace_back([&images, index] {
       images[index] = render_profit_picture(long_dated_setup(), {.implied_vol = 40.0}, 0.5,
-                                            DEFAULT_BRANDING, kExampleToday)
+                                            DEFAULT_BRANDING, EXAMPLE_TODAY)
                           .image;
     });
   }

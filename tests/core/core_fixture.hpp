@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "example_setups.hpp"
 #include "fake_market_data.hpp"
 #include "leap_common/dates.hpp"
 #include "log_capture.hpp"
@@ -30,7 +31,7 @@ class CoreTest : public ::testing::Test {
     return ChainRow{strike, bid, ask, last, iv};
   }
 
-  const Date today{std::chrono::year{2025}, std::chrono::month{12}, std::chrono::day{30}};
+  const Date today = EXAMPLE_TODAY;
   std::shared_ptr<FakeMarketData> market;
   LogCapture log;
 };

@@ -89,7 +89,7 @@ class TickerAndPriceTest : public CoreTest {};
 
 TEST_F(TickerAndPriceTest, LastPriceWinsAndIsRounded) {
   market->set_symbol("NVDA", {.last_price = 123.456, .closes = {{99.0}}});
-  auto quote = _ticker_and_price(" nvda ");
+  auto quote = _ticker_and_price("NVDA");
   EXPECT_EQ(quote.price, 123.46);
   EXPECT_NE(quote.feed, nullptr);
   EXPECT_EQ(market->request_log(), (std::vector<std::string>{"NVDA last_price"}));

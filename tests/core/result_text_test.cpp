@@ -4,37 +4,17 @@
 
 #include <cmath>
 
+#include "example_setups.hpp"
 #include "leap_detail/unicode.hpp"
 
 namespace leap {
 namespace {
 
+using testing::out_of_the_money_example;
+
 const std::string kFooter =
     "📚 Educational only. Not a trade recommendation.\n"
     "LEAPs carry time decay and can expire worthless. Always do your own research.";
-
-LeapSetup worked_example() {
-  LeapSetup s{};
-  s.symbol = "NVDA";
-  s.current_price = 140.25;
-  s.expiration = "2027-01-15";
-  s.dte = 400;
-  s.strike = 150;
-  s.premium = 32.5;
-  s.bid = 32.1;
-  s.ask = 32.9;
-  s.implied_vol = 45.3;
-  s.contracts = 2;
-  s.total_cost = 6500;
-  s.breakeven = 182.5;
-  s.intrinsic_value = 0;
-  s.time_value = 6500;
-  s.cost_pct = 23.2;
-  s.target_profits = {
-      {10, 154.28, -5644}, {20, 168.3, -2840}, {30, 182.33, -34}, {50, 210.38, 5576}};
-  s.profitable_scenarios = {{10, 200.75, 3650}, {25, 228.12, 9124}, {50, 273.75, 18250}};
-  return s;
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -84,7 +64,7 @@ TEST(FormatSetup, WorkedExampleReadsLineForLine) {
   LeapResult result;
   result.symbol = "NVDA";
   result.current_price = 140.25;
-  result.setup = worked_example();
+  result.setup = out_of_the_money_example();
   const auto texts = format_leap_result(result);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], expected);
@@ -94,7 +74,7 @@ TEST(FormatSetup, WorkedExampleReadsLineForLine) {
 }
 
 TEST(FormatSetup, LabelsSignsAndStrikes) {
-  LeapSetup s = worked_example();
+  LeapSetup s = out_of_the_money_example();
   s.contracts = 1;
   s.strike = 152.5;
   s.time_value = -100;
@@ -124,7 +104,7 @@ TEST(FormatResult, ErrorsAndEmptyResults) {
   LeapResult result;
   result.symbol = "NVDA";
   result.error = "Expiry must be a future date.";
-  result.setup = worked_example();
+  result.setup = out_of_the_money_example();
   result.references = std::vector<LeapReference>{{"2027-01-15", 400, 150, 32.5, 32.1, 32.9, 45.3}};
   EXPECT_EQ(format_leap_result(result),
             std::vector<std::string>{"❌ Expiry must be a future date.\n\n" + kFooter});

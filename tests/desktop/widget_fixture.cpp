@@ -2,7 +2,6 @@
 
 #include <QLocale>
 #include <cmath>
-#include <stdexcept>
 
 #include "leap_common/dates.hpp"
 
@@ -25,19 +24,6 @@ std::shared_ptr<leap::testing::FakeMarketData> install_fake_market() {
   auto market = std::make_shared<leap::testing::FakeMarketData>();
   leap::set_market_data_client(market);
   return market;
-}
-
-leap::LeapSetup demo_setup() {
-  auto market = install_fake_market();
-  const std::string expiry = widget_date_in(430);
-  leap::testing::FakeSymbol nvda;
-  nvda.last_price = 140.25;
-  nvda.expirations = {expiry};
-  nvda.chains[expiry] = {widget_call(150, 27.50, 27.92, 0.48)};
-  market->set_symbol("NVDA", nvda);
-  const auto result = leap::evaluate_leap("NVDA", 150, expiry, 2);
-  if (!result.setup) throw std::runtime_error("demo setup: " + result.error);
-  return *result.setup;
 }
 
 QString dollars_text(double value) {

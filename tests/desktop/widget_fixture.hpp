@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <example_setups.hpp>
 #include <fake_market_data.hpp>
 #include <leap/leap.hpp>
 #include <memory>
@@ -22,9 +23,8 @@ leap::ChainRow widget_call(double strike, double bid, double ask, double implied
 // A fresh in-memory market behind the core, replacing any before.
 std::shared_ptr<leap::testing::FakeMarketData> install_fake_market();
 
-// NVDA at 140.25 with the 150 call 430 days out (bid 27.50, ask 27.92, IV 48 %): 2 contracts
-// evaluated through the core, as the window would have them.
-leap::LeapSetup demo_setup();
+// The shared demo setup, evaluated through the core as the window would have it.
+using leap::testing::demo_setup;
 
 // Dialogs that record what was asked and answer as told.
 class ScriptedDialogs final : public Dialogs {

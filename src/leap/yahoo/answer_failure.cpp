@@ -2,6 +2,7 @@
 
 #include <leap/market_data.hpp>
 
+#include "leap_detail/messages.hpp"
 #include "leap_detail/yahoo/failure_text.hpp"
 
 namespace leap::yahoo {
@@ -10,16 +11,15 @@ void raise_for_answer(const HttpAnswer& answer, const std::optional<ReportedErro
                       std::optional<std::string_view> chart_symbol) {
   if (reported) {
     if (chart_symbol && reported->code == "Not Found") {
-      throw NotFoundError("Ticker '" + std::string(*chart_symbol) + "' not found (" +
-                          reported->description + ")");
+      throw NotFoundError(messages::ticker_not_found(*chart_symbol, reported->description));
     }
     throw FeedError(
         service_error(reported->description.empty() ? "no description" : reported->description));
   }
   if (answer.status == 200) return;
   if (answer.status == 401) throw FeedError(refused(answer));
-  if (answer.status == 429) throw FeedError(throttled());
-  throw FeedError(service_failure(answer.status));
+  if (answer.status == 429) throw FeedError(messages::throttled());
+  throw FeedError(messages::service_failure(answer.status));
 }
 
 bool worth_another_try(long status) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "leap_detail/messages.hpp"
+
 namespace leap::yahoo {
 namespace {
 
@@ -29,8 +31,7 @@ constexpr std::size_t kMaxIdleHandles = 8;
 
 // A failure to set up libcurl itself: no request was made.
 [[noreturn]] void cannot_set_up(std::string_view what) {
-  throw FeedError("Could not prepare a connection to Yahoo Finance (" + std::string(what) +
-                  "; the system may be out of memory)");
+  throw FeedError(messages::cannot_prepare_connection(what));
 }
 
 void initialise_curl_once() {

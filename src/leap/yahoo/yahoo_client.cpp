@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "leap_detail/messages.hpp"
 #include "leap_detail/yahoo/yahoo_json.hpp"
 #include "leap_detail/yahoo/yahoo_service.hpp"
 
@@ -61,14 +62,14 @@ class YahooFeed final : public TickerFeed {
       epoch = yahoo::utc_midnight_epoch(expiration);
     }
     if (!epoch) {
-      throw NotFoundError("'" + std::string(expiration) + "' is not an expiration date");
+      throw NotFoundError(messages::not_an_expiration_date(expiration));
     }
     return read_options("date=" + std::to_string(*epoch)).calls;
   }
 
  private:
   void require_symbol() const {
-    if (symbol_.empty()) throw NotFoundError("No ticker symbol was given.");
+    if (symbol_.empty()) throw NotFoundError(std::string(messages::NO_SYMBOL_GIVEN));
   }
 
   yahoo::Chart read_chart(const std::string& query) {

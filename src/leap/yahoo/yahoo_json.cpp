@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "leap_common/dates.hpp"
+#include "leap_detail/messages.hpp"
 #include "leap_detail/yahoo/answer_failure.hpp"
 #include "leap_detail/yahoo/failure_text.hpp"
 
@@ -97,8 +98,8 @@ const json* find(const json& root, std::initializer_list<std::string_view> path)
 
 json parse_answer(std::string_view body) {
   if (nests_deeper_than(body, kDeepestAnswer)) {
-    throw FeedError(
-        unreadable_answer("nested deeper than " + std::to_string(kDeepestAnswer) + " levels"));
+    throw FeedError(messages::unreadable_answer("nested deeper than " +
+                                                std::to_string(kDeepestAnswer) + " levels"));
   }
   return json::parse(body, nullptr, false);
 }
@@ -108,7 +109,8 @@ Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
   const json* chart = document.is_discarded() ? nullptr : find(document, {"chart"});
   if (!chart || !chart->is_object()) {
     raise_for_answer(answer, std::nullopt);
-    throw FeedError(unreadable_answer(document.is_discarded() ? "not JSON" : "no chart in it"));
+    throw FeedError(
+        messages::unreadable_answer(document.is_discarded() ? "not JSON" : "no chart in it"));
   }
   raise_for_answer(answer, reported_error(*chart), symbol);
 
@@ -131,9 +133,10 @@ Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
 OptionChain read_option_chain(const HttpAnswer& answer) {
   raise_for_answer(answer, std::nullopt);
   const json document = parse_answer(answer.body);
-  if (document.is_discarded()) throw FeedError(unreadable_answer("not JSON"));
+  if (document.is_discarded()) throw FeedError(messages::unreadable_answer("not JSON"));
   const json* chain = find(document, {"optionChain"});
-  if (!chain || !chain->is_object()) throw FeedError(unreadable_answer("no option chain in it"));
+  if (!chain || !chain->is_object())
+    throw FeedError(messages::unreadable_answer("no option chain in it"));
   raise_for_answer(answer, reported_error(*chain));
 
   OptionChain result;

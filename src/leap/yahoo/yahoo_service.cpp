@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "leap_detail/messages.hpp"
 #include "leap_detail/yahoo/answer_failure.hpp"
 #include "leap_detail/yahoo/consent_form.hpp"
 #include "leap_detail/yahoo/failure_text.hpp"
@@ -71,7 +72,7 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
   std::size_t host = 0;
   while (true) {
     if (operation.remaining() <= milliseconds::zero()) {
-      throw FeedError(no_answer_in_time(operation.elapsed()));
+      throw FeedError(messages::no_answer_in_time(operation.elapsed()));
     }
     const Exchange exchange =
         transport_.get(lease, urls[host % urls.size()], cookie, operation.next_timeout(), form);
@@ -95,7 +96,7 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
                                      ? milliseconds(*exchange.answer.retry_after)
                                      : options_.default_retry_wait;
       const milliseconds wait = std::min(asked, options_.max_retry_wait);
-      if (wait >= operation.remaining()) throw FeedError(throttled());
+      if (wait >= operation.remaining()) throw FeedError(messages::throttled());
       std::this_thread::sleep_for(wait);
       waited_for_throttle = true;
       continue;
@@ -116,7 +117,7 @@ std::string YahooService::cookie_from_cookie_host(CurlTransport::Lease& lease, O
   std::string cookie;
   for (const auto& pair : page.cookies) cookie += (cookie.empty() ? "" : "; ") + pair;
   // Throttling is not cured by another road: the service wants fewer requests.
-  if (cookie.empty() && page.status == 429) throw FeedError(throttled());
+  if (cookie.empty() && page.status == 429) throw FeedError(messages::throttled());
   if (cookie.empty()) failure = "no session cookie came back, HTTP " + std::to_string(page.status);
   return cookie;
 }
@@ -167,16 +168,16 @@ Session YahooService::handshake(CurlTransport::Lease& lease, Operation& operatio
     try {
       cookie = cookie_from_consent(lease, operation);
     } catch (const FeedError& e) {
-      throw FeedError(no_session(cookie_host_failure, e.what()));
+      throw FeedError(messages::no_session(cookie_host_failure, e.what()));
     }
   }
 
   const HttpAnswer answer = send(lease, operation, api_urls("/v1/test/getcrumb"), cookie);
   if (answer.status != 200) {
-    throw FeedError(no_crumb("HTTP " + std::to_string(answer.status)));
+    throw FeedError(messages::no_crumb("HTTP " + std::to_string(answer.status)));
   }
   auto crumb = valid_crumb(answer.body);
-  if (!crumb) throw FeedError(no_crumb("the answer was not a crumb"));
+  if (!crumb) throw FeedError(messages::no_crumb("the answer was not a crumb"));
   return Session{std::move(cookie), std::move(*crumb)};
 }
 
@@ -190,7 +191,7 @@ HttpAnswer YahooService::get(const std::string& path, const std::string& query, 
     if (needs_session) {
       session = sessions_.get(
           operation.deadline, [&] { return handshake(lease, operation); },
-          no_answer_in_time(options_.total_timeout));
+          messages::no_answer_in_time(options_.total_timeout));
     }
     std::string path_and_query = path;
     std::string full_query = query;

@@ -4,6 +4,7 @@
 #include <leap/market_data.hpp>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +48,10 @@ struct TickerAndPrice {
   double price = 0.0;  // per share, rounded to cents
 };
 
-// Opens the feed of the normalised symbol and reads the last price, or else the last daily
-// close of "5d". Throws NotFoundError when there are no bars; other failures pass through.
-TickerAndPrice _ticker_and_price(std::string_view symbol);
+// Opens the feed of the symbol, as the entry point normalised it, and reads the last price, or
+// else the last daily close of "5d". Throws NotFoundError when there are no bars; other failures
+// pass through.
+TickerAndPrice _ticker_and_price(const std::string& symbol);
 
 // Up to `limit` distinct strikes, nearest to `requested` first, the lower of two equally near.
 std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double requested,
