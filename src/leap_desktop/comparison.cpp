@@ -15,8 +15,7 @@ void LeapDesktopApp::compare_if_shown() {
   CompareLeapsTab* tab = results_->compare_tab();
   // Only on demand: comparing asks for every LEAP chain of the ticker.
   if (results_->currentWidget() != tab->parentWidget() || loaded_symbol_.isEmpty()) return;
-  const bool compared = tab->loading() || (tab->comparison() && tab->comparison()->message.empty());
-  if (compared && compared_symbol_ == loaded_symbol_) return;
+  if (compared_symbol_ == loaded_symbol_) return;
   compared_symbol_ = loaded_symbol_;
   tab->load(loaded_symbol_);
 }

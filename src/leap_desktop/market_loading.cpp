@@ -93,6 +93,8 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
     expiration_combo_->setCurrentIndex(0);  // not a pick by the user: starts nothing by itself
     load_expiration();
   }
+  // A fresh load asks for a fresh comparison: now if its tab is in front, else when it is shown.
+  compared_symbol_.clear();
   compare_if_shown();
 }
 
