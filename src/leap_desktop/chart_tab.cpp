@@ -62,9 +62,8 @@ QWidget* ChartTab::make_actions() {
   status_ = new QLabel(QStringLiteral("Calculate a contract to generate the chart."));
   status_->setObjectName(QStringLiteral("chart_status"));
   set_style_name(status_, "Muted");
-  // The buttons keep their room in a narrow window; the status gives way.
-  status_->setMinimumWidth(0);
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // In a narrow window the status wraps, rather than the buttons losing their room.
+  status_->setWordWrap(true);
 
   what_if_toggle_ = new QToolButton;
   what_if_toggle_->setObjectName(QStringLiteral("chartWhatIf"));
@@ -95,8 +94,7 @@ QWidget* ChartTab::make_actions() {
 
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
-  row->addWidget(status_);
-  row->addStretch(1);
+  row->addWidget(status_, 1);
   row->addWidget(what_if_toggle_);
   row->addSpacing(6);
   row->addWidget(export_button_);

@@ -139,6 +139,8 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   scroll_->setWidget(canvas_);
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
+  // The tab's own background around the picture, as around the fitted chart.
+  scroll_->viewport()->setAutoFillBackground(false);
 
   readout_ = new QLabel(HINT_FIT);
   readout_->setObjectName(QStringLiteral("profitChartReadout"));
