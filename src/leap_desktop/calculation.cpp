@@ -6,8 +6,10 @@
 #include <QSaveFile>
 
 #include "leap_desktop/analysis_panel.hpp"
+#include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
+#include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/results_notebook.hpp"
@@ -79,7 +81,7 @@ void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutco
     results_->analysis_panel()->set_setup(*outcome.result.setup);
   }
   if (!outcome.result.error.empty() || !outcome.chart) return;
-  results_->show_chart(std::move(*outcome.chart));
+  results_->show_chart(std::move(*outcome.chart), *outcome.result.setup);
 }
 
 void LeapDesktopApp::save_chart() {
@@ -87,22 +89,37 @@ void LeapDesktopApp::save_chart() {
   const auto path = dialogs_->ask_save_path(
       this, {QStringLiteral("Save profit/loss chart"), symbol_ + "-leap-profit-chart.png",
              QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
-  // A calculation that ended while the dialog was open may have replaced the chart.
-  const auto& chart = chart_bytes();
-  if (!path || !chart || chart->empty()) return;
+  if (!path) return;
+  // What is on show when the dialog closes: the calculated chart, or its what-if redrawn. A
+  // calculation that ended while the dialog was open may have replaced it.
+  std::vector<std::uint8_t> on_show;
+  try {
+    on_show = results_->chart_tab()->png_on_show();
+  } catch (const std::exception& e) {
+    _show_error(save_error_title(), chart_not_drawn_text(QString::fromUtf8(e.what())));
+    return;
+  }
+  if (on_show.empty()) return;
 
   // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
   QSaveFile file(*path);
   file.setDirectWriteFallback(true);
-  const auto size = static_cast<qint64>(chart->size());
+  const auto size = static_cast<qint64>(on_show.size());
   const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(reinterpret_cast<const char*>(chart->data()), size) == size &&
+                     file.write(reinterpret_cast<const char*>(on_show.data()), size) == size &&
                      file.commit();
   if (!saved) {
     _show_error(save_error_title(),
                 chart_not_saved_text(QDir::toNativeSeparators(*path), file.errorString()),
                 {file.errorString().toStdString()});
   }
+}
+
+void LeapDesktopApp::export_grid() {
+  const ChartTab* tab = results_->chart_tab();
+  const auto grid = tab->grid_on_show();
+  if (!grid || !tab->setup()) return;
+  export_grid_csv(this, *dialogs_, *grid, QString::fromStdString(tab->setup()->symbol));
 }
 
 }  // namespace leap_desktop

@@ -72,8 +72,12 @@ class CompareFilter final : public QSortFilterProxyModel {
   QString expiration_;
 };
 
-CompareLeapsTab::CompareLeapsTab(QWidget* parent)
-    : QWidget(parent), mailbox_(std::make_shared<CompletionMailbox>(this)) {
+CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
+    : QWidget(parent),
+      loader_(loader ? std::move(loader) : Loader([](const std::string& symbol) {
+        return leap::compare_leaps(symbol);
+      })),
+      mailbox_(std::make_shared<CompletionMailbox>(this)) {
   status_ = new QLabel(QStringLiteral("Load a ticker to compare its LEAP calls."));
   status_->setObjectName(QStringLiteral("compareStatus"));
   status_->setWordWrap(true);
@@ -140,7 +144,8 @@ CompareLeapsTab::CompareLeapsTab(QWidget* parent)
   top->addWidget(status_, 1);
   top->addWidget(busy_);
   auto* filters = new QHBoxLayout;
-  filters->addWidget(new QLabel(QStringLiteral("Delta per contract from")));
+  // Short, so the tab fits the narrowest window; the boxes' tooltips say what delta means here.
+  filters->addWidget(new QLabel(QStringLiteral("Delta from")));
   filters->addWidget(delta_min_);
   filters->addWidget(new QLabel(QStringLiteral("to")));
   filters->addWidget(delta_max_);
@@ -148,6 +153,7 @@ CompareLeapsTab::CompareLeapsTab(QWidget* parent)
   filters->addWidget(expiration_);
   filters->addStretch(1);
   auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
   layout->addLayout(top);
   layout->addLayout(filters);
   layout->addWidget(table_, 1);
@@ -177,7 +183,7 @@ void CompareLeapsTab::load(const QString& symbol) {
   status_->setText("Comparing LEAPs for $" + symbol.trimmed().toUpper() + "\u2026");
   busy_->show();
   run_detached(
-      mailbox_, [symbol = symbol.toStdString()] { return leap::compare_leaps(symbol); },
+      mailbox_, [load = loader_, symbol = symbol.toStdString()] { return load(symbol); },
       [this, generation](std::optional<leap::LeapComparison> result, std::exception_ptr error) {
         if (generation != generation_) return;
         if (!result) {

@@ -5,9 +5,11 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <leap/analysis.hpp>
 #include <memory>
 #include <optional>
+#include <string>
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -53,7 +55,10 @@ class CompareLeapsTab : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CompareLeapsTab(QWidget* parent = nullptr);
+  // Compares a symbol's calls on a worker thread; leap::compare_leaps unless given another.
+  using Loader = std::function<leap::LeapComparison(const std::string& symbol)>;
+
+  explicit CompareLeapsTab(Loader loader = {}, QWidget* parent = nullptr);
   ~CompareLeapsTab() override;
 
   // Starts comparing the symbol's calls; a later load replaces an earlier one still running.
@@ -76,6 +81,7 @@ class CompareLeapsTab : public QWidget {
   void fill_table();
   void row_activated(const QModelIndex& proxy_index);
 
+  Loader loader_;
   std::optional<leap::LeapComparison> comparison_;
   std::optional<int> marked_row_;
   bool loading_ = false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <optional>
@@ -26,6 +27,8 @@ struct CoreCalls {
           [](std::string_view symbol, double strike, std::string_view expiration, int contracts) {
             return leap::evaluate_leap(symbol, strike, expiration, contracts);
           };
+  std::function<leap::LeapComparison(std::string_view symbol)> compare_leaps =
+      [](std::string_view symbol) { return leap::compare_leaps(symbol); };
   std::function<std::vector<std::uint8_t>(const leap::LeapSetup& setup, std::string_view branding)>
       build_profit_chart = [](const leap::LeapSetup& setup, std::string_view branding) {
         return leap_chart::build_profit_chart(setup, branding);

@@ -63,6 +63,8 @@ class LeapDesktopApp final : public QMainWindow {
   const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
   // The whole text of the price line, however much of it fits.
   QString price_line() const;
+  // The symbol of the last ticker load that succeeded; empty before one.
+  const QString& loaded_symbol() const { return loaded_symbol_; }
   // Jobs started whose completion has not yet reached the UI thread.
   int jobs_in_flight() const { return jobs_in_flight_; }
 
@@ -72,6 +74,11 @@ class LeapDesktopApp final : public QMainWindow {
   void contract_selected();
   void calculate();
   void save_chart();
+  void export_grid();
+  // Compares the loaded ticker's LEAPs when the comparison tab is in front and shows another.
+  void compare_if_shown();
+  // Shows `expiration` in the list and, once its chain is in, selects the call at `strike`.
+  void choose_call(const QString& expiration, double strike);
 
  private:
   // ---- Layout, one region each ----
@@ -90,6 +97,8 @@ class LeapDesktopApp final : public QMainWindow {
   void _expiration_loaded(std::optional<Logged<leap::CallChoicesAnswer>> result,
                           std::exception_ptr error);
   void _clear_calls();
+  // The row of the call with this strike, if the table lists one.
+  std::optional<int> row_of_strike(double strike) const;
   // The price line; a loading line also starts counting the seconds it has waited.
   void set_price_line(const QString& text);
   void set_loading_line(const QString& text);
@@ -123,7 +132,15 @@ class LeapDesktopApp final : public QMainWindow {
   std::shared_ptr<CompletionMailbox> mailbox_;
 
   QString symbol_;
+  QString loaded_symbol_;
+  QString compared_symbol_;  // the symbol the comparison tab was last asked for
   double current_price_ = 0.0;
+  // A call picked in the comparison: the chain load that brings it, and its strike.
+  struct WantedCall {
+    std::uint64_t chain_request = 0;
+    double strike = 0.0;
+  };
+  std::optional<WantedCall> wanted_call_;
   std::optional<leap::CallChoice> selected_call_;
   int jobs_in_flight_ = 0;
   std::uint64_t ticker_request_ = 0;  // the newest ticker load

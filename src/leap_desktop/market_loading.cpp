@@ -77,6 +77,7 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
     return;
   }
   current_price_ = answer.price;
+  loaded_symbol_ = symbol_;
   set_price_line(price_line_text(symbol_, current_price_));
 
   // Each entry carries its date; the label is only what the user reads.
@@ -91,6 +92,9 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
     expiration_combo_->setCurrentIndex(0);  // not a pick by the user: starts nothing by itself
     load_expiration();
   }
+  // A fresh load asks for a fresh comparison: now if its tab is in front, else when it is shown.
+  compared_symbol_.clear();
+  compare_if_shown();
 }
 
 void LeapDesktopApp::load_expiration() {
@@ -125,6 +129,16 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
   }
 
   call_model_->set_calls(std::move(result->value.choices));
+  if (wanted_call_ && wanted_call_->chain_request == chain_request_) {
+    const std::optional<int> wanted = row_of_strike(wanted_call_->strike);
+    wanted_call_.reset();
+    if (wanted) {
+      call_table_->select_only(*wanted);
+      contract_selected();
+      calculate_button_->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
   std::optional<int> nearest;
   double best_distance = std::numeric_limits<double>::infinity();
   const auto& calls = call_model_->calls();

@@ -42,6 +42,10 @@ QString chart_not_saved_text(const QString& path, const QString& reason) {
   return QStringLiteral("The chart could not be saved to %1: %2").arg(path, reason);
 }
 
+QString chart_not_drawn_text(const QString& reason) {
+  return QStringLiteral("The chart could not be drawn: %1").arg(reason);
+}
+
 QString export_grid_title() {
   return QStringLiteral("Export grid as CSV");
 }

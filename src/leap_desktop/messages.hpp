@@ -25,6 +25,8 @@ QString calculation_error_title();
 // The chart could not be written to `path` (as the system shows paths) for `reason`.
 QString save_error_title();
 QString chart_not_saved_text(const QString& path, const QString& reason);
+// The chart on show could not be drawn again (for saving or showing) for `reason`.
+QString chart_not_drawn_text(const QString& reason);
 
 // The save dialog of the grid export and the box when its file could not be written.
 QString export_grid_title();

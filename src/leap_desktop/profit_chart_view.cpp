@@ -15,7 +15,8 @@
 #include <utility>
 
 #include "leap_desktop/background_job.hpp"
-#include "leap_desktop/figure_text.hpp"
+#include "leap_desktop/cell_pointing.hpp"
+#include "leap_desktop/messages.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -30,8 +31,6 @@ const QString HINT_FIT = QStringLiteral(
     "size.");
 const QString HINT_ZOOM =
     QStringLiteral("Point at a cell to read it. Drag to move; double-click or press 0 to fit.");
-
-const QColor OUTLINE_COLOUR(20, 20, 20);
 
 // The pixels in a QImage the painter blits without converting on every paint.
 QImage to_qimage(leap_chart::RgbImage&& rgb) {
@@ -72,20 +71,7 @@ class ChartCanvas final : public QWidget {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture);
     if (!view_->hovered_ || !view_->grid_) return;
-    const auto& grid = *view_->grid_;
-    const double per_pixel = target.width() / picture.width();
-    const auto to_canvas = [&](const leap_chart::PixelRect& r) {
-      return QRectF(target.left() + r.left * per_pixel, target.top() + r.top * per_pixel,
-                    (r.right - r.left) * per_pixel, (r.bottom - r.top) * per_pixel);
-    };
-    const auto outer = grid.outer();
-    const auto cell = grid.cell(view_->hovered_->row, view_->hovered_->column);
-    painter.setPen(QPen(OUTLINE_COLOUR, 2));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(to_canvas({outer.left, cell.top, outer.right, cell.bottom}));
-    painter.drawRect(to_canvas({cell.left, outer.top, cell.right, outer.bottom}));
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawRect(to_canvas(cell).adjusted(2, 2, -2, -2));
+    paint_cell_outline(painter, *view_->grid_, *view_->hovered_, target, picture.width());
   }
 
   void mouseMoveEvent(QMouseEvent* event) override {
@@ -154,6 +140,8 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   scroll_->setWidget(canvas_);
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
+  // The tab's own background around the picture, as around the fitted chart.
+  scroll_->viewport()->setAutoFillBackground(false);
 
   readout_ = new QLabel(HINT_FIT);
   readout_->setObjectName(QStringLiteral("profitChartReadout"));
@@ -245,6 +233,16 @@ void ProfitChartView::zoom_out() {
     if (step < *zoom_ - 1e-9) lower = step;
   }
   set_zoom(lower);
+}
+
+void ProfitChartView::zoom_at(double zoom, QPointF chart_fraction) {
+  set_zoom(zoom);
+  const QRectF picture = picture_rect();
+  const QSize room = scroll_->viewport()->size();
+  scroll_->horizontalScrollBar()->setValue(
+      int(std::lround(picture.left() + chart_fraction.x() * picture.width() - room.width() / 2.0)));
+  scroll_->verticalScrollBar()->setValue(int(
+      std::lround(picture.top() + chart_fraction.y() * picture.height() - room.height() / 2.0)));
 }
 
 void ProfitChartView::toggle_zoom_at(QPointF canvas_point) {
@@ -393,7 +391,7 @@ void ProfitChartView::finish(std::uint64_t generation, QImage image,
     picture_ = {};
     grid_.reset();
     hovered_.reset();
-    error_ = "The chart could not be drawn: " + QString::fromStdString(error);
+    error_ = chart_not_drawn_text(QString::fromStdString(error));
   } else {
     image.setDevicePixelRatio(device_ratio());
     picture_ = std::move(image);
@@ -423,15 +421,7 @@ void ProfitChartView::update_readout() {
   if (!error_.isEmpty()) return readout_->setText(error_);
   if (!setup_) return readout_->setText(QStringLiteral("No chart yet."));
   if (!hovered_ || !grid_) return readout_->setText(zoom_ ? HINT_ZOOM : HINT_FIT);
-  const auto& column = grid_->columns[hovered_->column];
-  const double price = grid_->prices[hovered_->row];
-  const double profit = grid_->profits[hovered_->row][hovered_->column];
-  QString text = money_text(price) + " on " + QString::fromStdString(column.date) + ", " +
-                 QString::number(column.days_left) + (column.days_left == 1 ? " day" : " days") +
-                 " left: " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
-  if (setup_->total_cost > 0) {
-    text += " (" + percent_text(profit / setup_->total_cost * 100.0, 1, true) + " of cost)";
-  }
+  const QString text = cell_readout(*grid_, *hovered_, setup_->total_cost);
   readout_->setText(text);
 }
 

@@ -2,14 +2,15 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextDocument>
 
 #include "leap_desktop/analysis_panel.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/chart_tab.hpp"
+#include "leap_desktop/compare_leaps_tab.hpp"
+#include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/styles.hpp"
 
 namespace leap_desktop {
@@ -24,12 +25,33 @@ QFrame* tab_page(const char* name) {
 
 }  // namespace
 
-ResultsNotebook::ResultsNotebook(QWidget* parent) : QTabWidget(parent) {
+ResultsNotebook::ResultsNotebook(
+    std::string branding, std::function<leap::LeapComparison(const std::string& symbol)> compare,
+    QWidget* parent)
+    : QTabWidget(parent) {
   setObjectName(QStringLiteral("notebook"));
   set_style_name(this, "Modern");
   addTab(make_summary_tab(), QStringLiteral("Setup summary"));
-  addTab(make_chart_tab(), QStringLiteral("Profit / loss chart"));
+  QFrame* chart_page = tab_page("chart_tab");
+  chart_tab_ = new ChartTab(std::move(branding));
+  connect(chart_tab_, &ChartTab::save_requested, this, &ResultsNotebook::save_requested);
+  connect(chart_tab_, &ChartTab::export_requested, this, &ResultsNotebook::export_requested);
+  auto* chart_layout = new QVBoxLayout(chart_page);
+  chart_layout->setContentsMargins(12, 12, 12, 12);
+  chart_layout->addWidget(chart_tab_);
+  addTab(chart_page, QStringLiteral("Profit / loss chart"));
   addTab(make_analysis_tab(), QStringLiteral("Analysis"));
+  addTab(make_compare_tab(std::move(compare)), QStringLiteral("Compare LEAPs"));
+}
+
+QWidget* ResultsNotebook::make_compare_tab(
+    std::function<leap::LeapComparison(const std::string&)> compare) {
+  QFrame* page = tab_page("compare_tab");
+  compare_ = new CompareLeapsTab(std::move(compare));
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->addWidget(compare_);
+  return page;
 }
 
 QWidget* ResultsNotebook::make_analysis_tab() {
@@ -52,40 +74,24 @@ QWidget* ResultsNotebook::make_summary_tab() {
   summary_text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   summary_text_->verticalScrollBar()->setObjectName(QStringLiteral("summary_scroll"));
 
-  auto* layout = new QHBoxLayout(page);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->addWidget(summary_text_);
-  return page;
-}
+  copy_button_ = new QPushButton(QStringLiteral("Copy report"));
+  copy_button_->setObjectName(QStringLiteral("copy_report_button"));
+  copy_button_->setToolTip(QStringLiteral("Put the report on the clipboard as plain text."));
+  set_style_name(copy_button_, "Secondary");
+  copy_button_->setEnabled(false);
+  connect(copy_button_, &QPushButton::clicked, this, [this] { copy_report(summary()); });
+  connect(summary_text_, &QPlainTextEdit::textChanged, this,
+          [this] { copy_button_->setEnabled(!summary_text_->document()->isEmpty()); });
 
-QWidget* ResultsNotebook::make_chart_tab() {
-  QFrame* page = tab_page("chart_tab");
-  auto* actions = new QFrame;
-  actions->setObjectName(QStringLiteral("chart_actions"));
-  set_style_name(actions, "CardAlt");
-  chart_status_ = new QLabel(QStringLiteral("Calculate a contract to generate the chart."));
-  chart_status_->setObjectName(QStringLiteral("chart_status"));
-  set_style_name(chart_status_, "Muted");
-  save_button_ = new QPushButton(QStringLiteral("Save chart"));
-  save_button_->setObjectName(QStringLiteral("save_button"));
-  set_style_name(save_button_, "Secondary");
-  save_button_->setEnabled(false);
-  connect(save_button_, &QPushButton::clicked, this, &ResultsNotebook::save_requested);
-  auto* actions_row = new QHBoxLayout(actions);
-  actions_row->setContentsMargins(0, 0, 0, 0);
-  actions_row->addWidget(chart_status_);
-  actions_row->addStretch(1);
-  actions_row->addWidget(save_button_);
-
-  chart_view_ = new ChartView;
-  chart_view_->setObjectName(QStringLiteral("chart_label"));
-
+  auto* foot = new QHBoxLayout;
+  foot->setContentsMargins(0, 8, 0, 0);
+  foot->addStretch(1);
+  foot->addWidget(copy_button_);
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(0);
-  layout->addWidget(actions);
-  layout->addSpacing(8);
-  layout->addWidget(chart_view_, 1);
+  layout->addWidget(summary_text_, 1);
+  layout->addLayout(foot);
   return page;
 }
 
@@ -97,15 +103,13 @@ QString ResultsNotebook::summary() const {
   return summary_text_->toPlainText();
 }
 
-void ResultsNotebook::show_chart(std::vector<std::uint8_t> png) {
-  chart_view_->set_chart(std::move(png));
-  chart_status_->setText(QStringLiteral("Estimated P/L by stock price and date"));
-  save_button_->setEnabled(true);
-  setCurrentWidget(chart_view_->parentWidget());
+void ResultsNotebook::show_chart(std::vector<std::uint8_t> png, const leap::LeapSetup& setup) {
+  chart_tab_->show_chart(std::move(png), setup);
+  setCurrentWidget(chart_tab_->parentWidget());
 }
 
 const std::optional<std::vector<std::uint8_t>>& ResultsNotebook::chart_bytes() const {
-  return chart_view_->chart();
+  return chart_tab_->chart_bytes();
 }
 
 }  // namespace leap_desktop

@@ -3,50 +3,62 @@
 
 #include <QTabWidget>
 #include <cstdint>
+#include <functional>
+#include <leap/analysis.hpp>
+#include <leap/leap.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace leap_desktop {
 
 class AnalysisPanel;
-class ChartView;
+class ChartTab;
+class CompareLeapsTab;
 
-// The results column: the report of the last calculation on the "Setup summary" tab, and its
-// chart with the save button on the "Profit / loss chart" tab.
+// The results column: the report of the last calculation on the "Setup summary" tab (with
+// "Copy report"), its chart on the "Profit / loss chart" tab, its figures on the "Analysis" tab,
+// and the ticker's LEAPs side by side on the "Compare LEAPs" tab.
 class ResultsNotebook final : public QTabWidget {
   Q_OBJECT
 
  public:
-  explicit ResultsNotebook(QWidget* parent = nullptr);
+  // `branding` goes on charts drawn anew; `compare` loads the comparison of a symbol.
+  ResultsNotebook(std::string branding,
+                  std::function<leap::LeapComparison(const std::string& symbol)> compare,
+                  QWidget* parent = nullptr);
 
   // Replaces the whole report; the user can only read it.
   void set_summary(const QString& text);
   QString summary() const;
 
-  // Shows a new chart, makes it the one to save, and brings the chart tab to the front.
-  void show_chart(std::vector<std::uint8_t> png);
+  // Shows a new chart of `setup`, makes it the one to save, and brings the chart tab to the
+  // front.
+  void show_chart(std::vector<std::uint8_t> png, const leap::LeapSetup& setup);
   const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
+  ChartTab* chart_tab() const { return chart_tab_; }
 
   // The "Analysis" tab: the figures of the last calculated setup.
   AnalysisPanel* analysis_panel() const { return analysis_; }
+  CompareLeapsTab* compare_tab() const { return compare_; }
 
  signals:
   void save_requested();
+  void export_requested();
 
  private:
   QWidget* make_summary_tab();
-  QWidget* make_chart_tab();
   QWidget* make_analysis_tab();
+  QWidget* make_compare_tab(std::function<leap::LeapComparison(const std::string&)> compare);
 
   QPlainTextEdit* summary_text_ = nullptr;
-  QLabel* chart_status_ = nullptr;
-  QPushButton* save_button_ = nullptr;
-  ChartView* chart_view_ = nullptr;
+  QPushButton* copy_button_ = nullptr;
+  ChartTab* chart_tab_ = nullptr;
   AnalysisPanel* analysis_ = nullptr;
+  CompareLeapsTab* compare_ = nullptr;
 };
 
 }  // namespace leap_desktop

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "leap_desktop/call_table.hpp"
+#include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
@@ -136,9 +137,15 @@ void LeapDesktopApp::build_ui() {
   controls_cell->addWidget(scrolling(build_controls()));
   grid->addLayout(controls_cell, 0, 0);
   QFrame* results_card = styled_frame("results", "Card");
-  results_ = new ResultsNotebook;
+  results_ = new ResultsNotebook(
+      std::string(BRAND),
+      [compare = core_calls_.compare_leaps](const std::string& symbol) { return compare(symbol); });
   column_in(results_card, 14)->addWidget(results_);
   connect(results_, &ResultsNotebook::save_requested, this, &LeapDesktopApp::save_chart);
+  connect(results_, &ResultsNotebook::export_requested, this, &LeapDesktopApp::export_grid);
+  connect(results_, &QTabWidget::currentChanged, this, &LeapDesktopApp::compare_if_shown);
+  connect(results_->compare_tab(), &CompareLeapsTab::callChosen, this,
+          &LeapDesktopApp::choose_call);
   auto* results_cell = new QHBoxLayout;
   results_cell->setContentsMargins(9, 0, 0, 0);
   results_cell->addWidget(results_card);

@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
        {&leap_desktop::testing::make_window_suites, &leap_desktop::testing::make_ticker_suites,
         &leap_desktop::testing::make_chain_suites, &leap_desktop::testing::make_overlap_suites,
         &leap_desktop::testing::make_calculation_suites,
-        &leap_desktop::testing::make_chart_tab_suites}) {
+        &leap_desktop::testing::make_chart_tab_suites,
+        &leap_desktop::testing::make_results_tools_suites}) {
     for (auto& suite : make()) suites.push_back(std::move(suite));
   }
 

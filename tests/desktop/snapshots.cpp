@@ -6,22 +6,28 @@
 // xvfb-run) the pictures are taken from the screen, boxes and dialogs included.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <leap/yahoo.hpp>
 
 #include "fake_market_data.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 
 namespace {
@@ -152,6 +158,31 @@ int main(int argc, char* argv[]) {
     saved = saved && save(window, folder, QStringLiteral("summary") + suffix);
     notebook->setCurrentIndex(2);
     saved = saved && save(window, folder, QStringLiteral("analysis") + suffix);
+
+    // Pointing at a cell, a what-if, full size, and the comparison.
+    notebook->setCurrentIndex(1);
+    auto* chart = window.findChild<leap_desktop::ChartView*>(QStringLiteral("chart_label"));
+    const QRectF picture = chart->picture_rect();
+    const QPointF at = picture.topLeft() + QPointF(picture.width() * 0.45, picture.height() * 0.4);
+    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &move);
+    saved = saved && save(window, folder, QStringLiteral("chart-pointing") + suffix);
+    window.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
+    auto* volatility = window.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
+    volatility->setValue(volatility->value() + 15);
+    window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
+    saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
+    window.findChild<QPushButton*>(QStringLiteral("whatIfReset"))->click();
+    window.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
+    QTest::mouseDClick(chart, Qt::LeftButton, {}, at.toPoint());
+    saved = saved && save(window, folder, QStringLiteral("chart-full-size") + suffix);
+    QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("profitChart")), Qt::Key_0);
+    notebook->setCurrentIndex(3);
+    auto* compare = window.findChild<leap_desktop::CompareLeapsTab*>();
+    if (!QTest::qWaitFor([&] { return !compare->loading(); }, 20000)) return 1;
+    saved = saved && save(window, folder, QStringLiteral("compare") + suffix);
+    notebook->setCurrentIndex(1);
   }
 
   // The save dialog, then an error box from a network that is down, details shown.

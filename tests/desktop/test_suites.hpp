@@ -14,6 +14,7 @@ std::vector<std::unique_ptr<QObject>> make_chain_suites();
 std::vector<std::unique_ptr<QObject>> make_overlap_suites();
 std::vector<std::unique_ptr<QObject>> make_calculation_suites();
 std::vector<std::unique_ptr<QObject>> make_chart_tab_suites();
+std::vector<std::unique_ptr<QObject>> make_results_tools_suites();
 
 }  // namespace leap_desktop::testing
 

@@ -78,10 +78,11 @@ class WindowTest : public QObject {
     QVERIFY(!app.chart_bytes());
     QVERIFY(!ui.chart_label->shown());
 
-    QCOMPARE(ui.notebook->count(), 3);
+    QCOMPARE(ui.notebook->count(), 4);
     QCOMPARE(ui.notebook->tabText(0), QStringLiteral("Setup summary"));
     QCOMPARE(ui.notebook->tabText(1), QStringLiteral("Profit / loss chart"));
     QCOMPARE(ui.notebook->tabText(2), QStringLiteral("Analysis"));
+    QCOMPARE(ui.notebook->tabText(3), QStringLiteral("Compare LEAPs"));
     QCOMPARE(ui.notebook->currentWidget(), ui.summary_tab);
     QVERIFY(ui.summary_text->toPlainText().isEmpty());
     QVERIFY(ui.summary_text->isReadOnly());

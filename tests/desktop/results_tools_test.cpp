@@ -1,0 +1,259 @@
+// The tools around the results in the window: pointing at the chart, zooming, "what if", the
+// saved and exported chart, copying the report, and comparing LEAPs into the controls.
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <atomic>
+#include <leap_chart/leap_chart.hpp>
+#include <leap_chart/profit_picture.hpp>
+
+#include "leap_desktop/cell_pointing.hpp"
+#include "leap_desktop/chart_tab.hpp"
+#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/compare_leaps_tab.hpp"
+#include "leap_desktop/constants.hpp"
+#include "leap_desktop/figure_text.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
+#include "test_suites.hpp"
+#include "test_window.hpp"
+
+namespace leap_desktop::testing {
+namespace {
+
+const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
+                                           call_row(150, 16.2, 16.8, 0.44),
+                                           call_row(160, 12.1, 12.5, 0.43)};
+
+// A pointer move without a button, delivered as the window system delivers it.
+void move_pointer(QWidget* widget, QPoint at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &move);
+}
+
+std::vector<std::uint8_t> file_bytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray data = file.readAll();
+  return {data.begin(), data.end()};
+}
+
+// NVDA at $150 with three LEAP expirations, the $150 call of the first calculated for 2
+// contracts; the chart tab in front.
+struct CalculatedWindow {
+  CalculatedWindow() {
+    window.market->set_symbol("NVDA", stock(150, {300, 400, 500}, CHAIN));
+    window.core->replace([this](CoreCalls& calls) {
+      calls.compare_leaps = [this](std::string_view symbol) {
+        ++comparisons;
+        return leap::compare_leaps(symbol);
+      };
+    });
+    window.load(QStringLiteral("NVDA"));
+    ui.contracts_entry->setText(QStringLiteral("2"));
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
+    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+  }
+
+  template <typename T>
+  T* child(const char* name) const {
+    return window.app->findChild<T*>(QString::fromLatin1(name));
+  }
+  ChartTab* chart_tab() const { return window.app->findChild<ChartTab*>(); }
+  ProfitChartView* profit_view() const { return child<ProfitChartView>("profitChart"); }
+  const leap::LeapSetup& setup() const { return *chart_tab()->setup(); }
+
+  // The point of chart_label over the middle of a cell.
+  QPoint centre_of(leap_chart::GridCell cell) const {
+    const auto& grid = *ui.chart_label->grid();
+    const QRectF picture = ui.chart_label->picture_rect();
+    const double per_chart_pixel = picture.width() / 1840.0;
+    const auto rect = grid.cell(cell.row, cell.column);
+    return (picture.topLeft() + QPointF((rect.left + rect.right) / 2.0 * per_chart_pixel,
+                                        (rect.top + rect.bottom) / 2.0 * per_chart_pixel))
+        .toPoint();
+  }
+
+  std::atomic<int> comparisons{0};  // outlives the window, whose workers may still use it
+  TestWindow window;
+  const Controls& ui = *window.ui;
+};
+
+}  // namespace
+
+class ResultsToolsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Each cell the pointer is over is outlined and read out with the values of the grid the
+  // chart was drawn from.
+  void pointing_reads_the_cell_under_the_pointer() {
+    CalculatedWindow w;
+    QCOMPARE(w.ui.notebook->currentWidget(), w.ui.chart_tab);
+    QVERIFY(w.ui.chart_label->grid().has_value());
+    const auto expected_grid = leap_chart::profit_chart_grid(w.setup());
+    QCOMPARE(w.ui.chart_label->grid()->profits, expected_grid.profits);
+    auto* readout = w.child<QLabel>("chartReadout");
+
+    const leap_chart::GridCell last{int(expected_grid.prices.size()) - 1,
+                                    int(expected_grid.columns.size()) - 1};
+    for (const leap_chart::GridCell cell : {leap_chart::GridCell{0, 0}, {7, 5}, last}) {
+      move_pointer(w.ui.chart_label, w.centre_of(cell));
+      QCOMPARE(w.ui.chart_label->hovered_cell(), std::optional(cell));
+      const auto& column = expected_grid.columns[cell.column];
+      const QString text = readout->text();
+      QVERIFY2(text.startsWith(money_text(expected_grid.prices[cell.row]) + " on " +
+                               QString::fromStdString(column.date)),
+               qPrintable(text));
+      QVERIFY2(text.contains(money_text(expected_grid.profits[cell.row][cell.column], true)),
+               qPrintable(text));
+    }
+    // Off the picture: no cell, and the hint again.
+    move_pointer(w.ui.chart_label, QPoint(1, 1));
+    QVERIFY(!w.ui.chart_label->hovered_cell());
+    QVERIFY(readout->text().startsWith(QStringLiteral("Point at a cell")));
+  }
+
+  // A double-click shows the chart at its own size, redrawn; "0" fits it again and brings back
+  // the calculated picture as it was.
+  void zoom_goes_to_full_size_and_back() {
+    CalculatedWindow w;
+    const qint64 fitted = w.ui.chart_label->shown()->cacheKey();
+    QVERIFY(!w.profit_view()->isVisible());
+
+    const QPoint at = w.centre_of({3, 2});
+    QTest::mouseClick(w.ui.chart_label, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.ui.chart_label, Qt::LeftButton, {}, at);
+    QVERIFY(w.profit_view()->isVisible());
+    QVERIFY(!w.ui.chart_label->isVisible());
+    QCOMPARE(w.profit_view()->zoom(), std::optional(1.0));
+    QTRY_VERIFY(!w.profit_view()->picture().isNull());
+    QCOMPARE(w.profit_view()->picture().width(), 1840);
+
+    QTest::keyClick(w.profit_view(), Qt::Key_0);
+    QVERIFY(w.ui.chart_label->isVisible());
+    QVERIFY(!w.profit_view()->isVisible());
+    QCOMPARE(w.ui.chart_label->shown()->cacheKey(), fitted);
+  }
+
+  // A what-if redraws the chart; saving and exporting take what is on show, and Reset brings
+  // back the calculated chart and its bytes.
+  void what_if_is_what_is_saved_and_exported() {
+    CalculatedWindow w;
+    QTemporaryDir folder;
+    const QString png = folder.filePath(QStringLiteral("chart.png"));
+    const QString csv = folder.filePath(QStringLiteral("grid.csv"));
+    w.child<QToolButton>("chartWhatIf")->click();
+    auto* volatility = w.child<QDoubleSpinBox>("whatIfVolatility");
+    QVERIFY(volatility->isVisible());
+    const double raised = w.setup().implied_vol + 10.0;
+    volatility->setValue(raised);
+    QVERIFY(w.profit_view()->isVisible());
+    QTRY_COMPARE(w.profit_view()->shown_generation(), w.profit_view()->generation());
+    const leap_chart::WhatIf what_if{raised, std::nullopt};
+
+    w.window.dialogs->save_answer = png;
+    QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
+    const auto redrawn = leap_chart::render_profit_picture(w.setup(), what_if, 1.0, BRAND);
+    QCOMPARE(file_bytes(png), leap_chart::encode_picture_png(redrawn.image));
+    QVERIFY(file_bytes(png) != *w.window.app->chart_bytes());
+
+    w.window.dialogs->save_answer = csv;
+    QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
+    const std::string exported = leap_chart::grid_csv(redrawn.grid);
+    QCOMPARE(file_bytes(csv), std::vector<std::uint8_t>(exported.begin(), exported.end()));
+    QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
+             QStringLiteral("NVDA-profit-grid.csv"));
+
+    QTest::mouseClick(w.child<QPushButton>("whatIfReset"), Qt::LeftButton);
+    QVERIFY(w.ui.chart_label->isVisible());
+    w.window.dialogs->save_answer = png;
+    QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
+    QCOMPARE(file_bytes(png), *w.window.app->chart_bytes());
+    w.window.dialogs->save_answer = csv;
+    QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
+    const std::string plain = leap_chart::grid_csv(leap_chart::profit_chart_grid(w.setup()));
+    QCOMPARE(file_bytes(csv), std::vector<std::uint8_t>(plain.begin(), plain.end()));
+    QVERIFY(plain != exported);
+  }
+
+  void copy_report_puts_the_summary_on_the_clipboard() {
+    CalculatedWindow w;
+    auto* copy = w.child<QPushButton>("copy_report_button");
+    QVERIFY(copy->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), w.ui.summary_text->toPlainText());
+  }
+
+  // The comparison is asked for only when its tab is shown, once per ticker load; a
+  // double-click takes its call into the controls, loading its chain when another is shown.
+  void compare_tab_fills_the_controls() {
+    CalculatedWindow w;
+    QCOMPARE(w.comparisons.load(), 0);
+    auto* tab = w.window.app->findChild<CompareLeapsTab*>();
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QCOMPARE(w.comparisons.load(), 1);
+    QVERIFY(tab->comparison() && !tab->comparison()->rows.empty());
+    w.ui.notebook->setCurrentIndex(0);
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QCOMPARE(w.comparisons.load(), 1);
+
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tab->table()->model());
+    const auto double_click = [&](const std::string& expiration, double strike) {
+      for (int row = 0; row < proxy->rowCount(); ++row) {
+        const auto& call = tab->comparison()->rows[proxy->mapToSource(proxy->index(row, 0)).row()];
+        if (call.expiration != expiration || call.strike != strike) continue;
+        const QModelIndex index = proxy->index(row, PREMIUM_COLUMN);
+        tab->table()->scrollTo(index);
+        const QPoint at = tab->table()->visualRect(index).center();
+        QTest::mouseClick(tab->table()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tab->table()->viewport(), Qt::LeftButton, {}, at);
+        return true;
+      }
+      return false;
+    };
+
+    QVERIFY(double_click(date_in(400), 160));
+    QVERIFY(w.window.wait_for_jobs());
+    QCOMPARE(w.window.app->shown_expiration(), std::optional(qdate_in(400)));
+    QVERIFY(w.window.app->selected_call());
+    QCOMPARE(w.window.app->selected_call()->strike, 160.0);
+    QVERIFY(w.ui.calculate_button->isEnabled());
+
+    // The same expiration: no chain load, only another row.
+    QVERIFY(double_click(date_in(400), 140));
+    QCOMPARE(w.window.app->jobs_in_flight(), 0);
+    QCOMPARE(w.window.app->selected_call()->strike, 140.0);
+
+    // A new ticker load with the tab in front compares again.
+    w.window.load(QStringLiteral("NVDA"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QCOMPARE(w.comparisons.load(), 2);
+  }
+};
+
+std::vector<std::unique_ptr<QObject>> make_results_tools_suites() {
+  std::vector<std::unique_ptr<QObject>> suites;
+  suites.push_back(std::make_unique<ResultsToolsTest>());
+  return suites;
+}
+
+}  // namespace leap_desktop::testing
+
+#include "results_tools_test.moc"
