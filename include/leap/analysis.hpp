@@ -12,6 +12,10 @@ namespace leap {
 // a year, the implied volatility held constant, 365 days a year.
 inline constexpr double ANALYSIS_RISK_FREE_RATE = 0.04;
 
+// Delta per contract (0 to 1) from which a call moves much like the stock; comparisons mark the
+// call with the least time value per month among these.
+inline constexpr double STOCK_LIKE_DELTA = 0.70;
+
 struct AnalysisOptions {
   // Continuous dividend yield as a fraction (0.015 means 1.5 % a year).
   double dividend_yield = 0.0;

@@ -46,7 +46,7 @@ std::optional<std::size_t> cheapest_stock_like(const leap::LeapComparison& compa
   std::optional<std::size_t> best;
   for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
     const auto& a = comparison.rows[i].analysis;
-    if (a.delta / leap::SHARES_PER_CONTRACT < STOCK_LIKE_DELTA) continue;
+    if (a.delta / leap::SHARES_PER_CONTRACT < leap::STOCK_LIKE_DELTA) continue;
     if (!best || a.extrinsic_per_month < comparison.rows[*best].analysis.extrinsic_per_month) {
       best = i;
     }

@@ -231,7 +231,7 @@ void CompareLeapsTab::show_comparison(leap::LeapComparison comparison) {
 void CompareLeapsTab::fill_table() {
   const auto& rows = comparison_->rows;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (delta_per_contract(rows[i]) < MARKED_MIN_DELTA) continue;
+    if (delta_per_contract(rows[i]) < leap::STOCK_LIKE_DELTA) continue;
     if (!marked_row_ ||
         rows[i].analysis.extrinsic_per_month < rows[*marked_row_].analysis.extrinsic_per_month) {
       marked_row_ = int(i);

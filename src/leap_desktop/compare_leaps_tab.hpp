@@ -23,8 +23,6 @@ namespace leap_desktop {
 class CompletionMailbox;
 class CompareFilter;
 
-// Calls with at least this delta per contract (0 to 1) compete for the marked row.
-inline constexpr double MARKED_MIN_DELTA = 0.70;
 
 // The columns of the comparison table.
 enum CompareColumn {

@@ -1,25 +1,32 @@
 // The whole road with real HTTP: the local market-data server in a process of its own, the
 // window in this one on the default market-data client, pointed at the server through
-// LEAP_MARKET_DATA_URL. A ticker is loaded, a LEAP expiration picked, and a call calculated.
+// LEAP_MARKET_DATA_URL. A ticker is loaded, a LEAP expiration picked, and a call calculated;
+// then a call is taken from the comparison and its chart asked "what if".
 #include <sys/prctl.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <csignal>
 
 #include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -125,6 +132,56 @@ class EndToEndTest : public QObject {
         fitted_size({1840, 1446}, chart_box({ui.chart_label->width(), ui.chart_label->height()}));
     QTRY_COMPARE(ui.chart_label->pixmap().size(), QSize(shown.width, shown.height));
     QCOMPARE(app.cursor().shape(), Qt::ArrowCursor);
+  }
+
+  // The comparison over HTTP, a call taken from it into the controls, and a what-if redraw of
+  // its chart.
+  void compare_to_what_if() {
+    auto dialogs = std::make_shared<RecordingDialogs>();
+    LeapDesktopApp app(CoreCalls{}, dialogs);
+    const Controls ui(app);
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto idle = [&app] { return app.jobs_in_flight() == 0; };
+    ui.ticker_entry->setText(QStringLiteral("NVDA"));
+    QTest::keyClick(ui.ticker_entry, Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+
+    auto* compare = app.findChild<CompareLeapsTab*>();
+    ui.notebook->setCurrentWidget(compare->parentWidget());
+    QVERIFY(QTest::qWaitFor([&] { return !compare->loading(); }, STEP_TIMEOUT_MS));
+    QVERIFY(compare->comparison().has_value());
+    QVERIFY2(compare->comparison()->message.empty(), compare->comparison()->message.c_str());
+    QVERIFY(!compare->comparison()->rows.empty());
+    for (const auto& row : compare->comparison()->rows) QVERIFY(row.dte >= leap::MIN_LEAP_DTE);
+
+    // The last row in the table's order: a later expiration than the one loaded first.
+    auto* table = compare->table();
+    const QModelIndex index = table->model()->index(table->model()->rowCount() - 1, 3);
+    const auto& call =
+        compare->comparison()
+            ->rows[qobject_cast<QSortFilterProxyModel*>(table->model())->mapToSource(index).row()];
+    table->scrollTo(index);
+    const QPoint at = table->visualRect(index).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+    QCOMPARE(app.shown_expiration(), std::optional(QString::fromStdString(call.expiration)));
+    QVERIFY(app.selected_call().has_value());
+    QCOMPARE(app.selected_call()->strike, call.strike);
+
+    QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
+    QVERIFY(dialogs->errors.empty());
+    QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
+    app.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
+    auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
+    volatility->setValue(volatility->value() + 20.0);
+    auto* redrawn = app.findChild<ProfitChartView*>(QStringLiteral("profitChart"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return redrawn->grid() && redrawn->shown_generation() == redrawn->generation(); },
+        STEP_TIMEOUT_MS));
+    QCOMPARE(redrawn->grid()->implied_vol, volatility->value());
   }
 
  private:
