@@ -1,4 +1,6 @@
 // The chart view: reading a cell by pointing at it, zoom, what-if redraws, saving and the CSV.
+#include "leap_desktop/chart_view_widget.hpp"
+
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -72,6 +74,19 @@ class ChartViewWidgetTest : public QObject {
     QCOMPARE(view_->picture().width(), qRound(view_->picture_rect().width() * ratio));
     QCOMPARE(view_->picture().height(), qRound(view_->picture_rect().height() * ratio));
     QCOMPARE(view_->grid()->scale, view_->picture().width() / 1840.0);
+  }
+
+  // The fitted view of the calculated chart also takes its size in screen pixels: at two pixels
+  // per point a 932 x 735 view shows the 1840 x 1446 chart pixel for pixel in 920 x 723 points.
+  void fitted_chart_has_a_pixel_for_each_screen_pixel() {
+    ChartView fitted;
+    fitted.resize(932, 735);
+    fitted.show();
+    fitted.set_chart(leap_chart::build_profit_chart(setup_, BRANDING));
+    QVERIFY(fitted.shown().has_value());
+    const double ratio = std::max(1.0, fitted.devicePixelRatioF());
+    QCOMPARE(fitted.shown()->deviceIndependentSize(), QSizeF(920, 723));
+    QCOMPARE(fitted.shown()->size(), QSize(qRound(920 * ratio), qRound(723 * ratio)));
   }
 
   void hover_reads_the_cell_under_the_pointer_data() {

@@ -1,11 +1,13 @@
 // Runs the widget test classes; with a class name as first argument, only that one.
 #include <QApplication>
 
+#include "leap_desktop/chart_view/chart_view.hpp"
 #include "suite_runner.hpp"
 #include "widget_fixture.hpp"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  leap_desktop::chart_view::set_up_scaler();
   QApplication::setQuitOnLastWindowClosed(false);
 
   std::vector<std::unique_ptr<QObject>> suites;
