@@ -141,7 +141,10 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
   // The tab's own background around the picture, as around the fitted chart.
-  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->viewport()->setObjectName(QStringLiteral("profitChartViewport"));
+  scroll_->setStyleSheet(
+      QStringLiteral("#profitChartScroll, #profitChartViewport, #profitChartCanvas "
+                     "{ background: transparent; }"));
 
   readout_ = new QLabel(HINT_FIT);
   readout_->setObjectName(QStringLiteral("profitChartReadout"));
