@@ -1,5 +1,5 @@
 // leap-cli's argument parser on any list of arguments (split at NUL bytes): it always answers,
-// and what it accepts is within the documented ranges.
+// and what it accepts is a positive finite strike with 1 to 500 contracts, as its help says.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

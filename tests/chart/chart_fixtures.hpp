@@ -8,7 +8,7 @@
 
 namespace leap_chart::testing {
 
-// The chart's documented example and its day, from the shared example setups.
+// The at-the-money setup the chart tests pin, and the day it counts from.
 using leap::testing::at_the_money_example;
 using leap::testing::EXAMPLE_TODAY;
 

@@ -4,16 +4,19 @@
 #include <chrono>
 #include <leap/leap.hpp>
 
-// The example setups the tests and benchmarks share. The documented examples are two different
-// positions on purpose: the result text's is out of the money with every figure worked out, the
-// chart's at the money with the fields the chart reads.
+// The example setups the tests and benchmarks share. The first two are different positions on
+// purpose: one out of the money with every figure of the report filled in (the report tests check
+// its text line by line), one at the money with only the fields the chart reads (the chart tests
+// pin its grid and pixels).
 namespace leap::testing {
 
-// The day the documented examples were made.
+// The day the two fixed setups count from: their `dte` and the chart's column dates are as of
+// this date, which the tests pass as "today".
 inline constexpr std::chrono::year_month_day EXAMPLE_TODAY{
     std::chrono::year{2025}, std::chrono::month{12}, std::chrono::day{30}};
 
-// The result text's documented example: NVDA at 140.25, the 150 call 400 days out, 2 contracts.
+// NVDA at 140.25, the 150 call 400 days out, 2 contracts, every report figure set by hand (cost,
+// breakeven, targets, scenarios), so report tests see exactly these numbers formatted.
 inline LeapSetup out_of_the_money_example() {
   LeapSetup s{};
   s.symbol = "NVDA";
@@ -37,8 +40,8 @@ inline LeapSetup out_of_the_money_example() {
   return s;
 }
 
-// The chart's documented example, as of EXAMPLE_TODAY: one at-the-money call, a year out, 30 %
-// volatility.
+// As of EXAMPLE_TODAY: one at-the-money call, a year out, 30 % volatility; only what the chart
+// reads is set.
 inline LeapSetup at_the_money_example() {
   LeapSetup setup;
   setup.symbol = "NVDA";
