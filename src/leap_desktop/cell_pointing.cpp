@@ -1,12 +1,18 @@
 #include "leap_desktop/cell_pointing.hpp"
 
 #include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPen>
+#include <QToolButton>
 
 #include "leap_desktop/figure_text.hpp"
 
 namespace leap_desktop {
+
+const QString CHART_FIT_HINT = QStringLiteral(
+    "Point at a cell to read it. Double-click or press + to see the chart at full size.");
 
 QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cell,
                      double total_cost) {
@@ -41,6 +47,23 @@ void paint_cell_outline(QPainter& painter, const leap_chart::ChartGrid& grid,
   painter.setPen(QPen(Qt::white, 2));
   painter.drawRect(to_widget(rect).adjusted(2, 2, -2, -2));
   painter.restore();
+}
+
+ChartFoot make_chart_foot(const QString& readout_name, const QString& zoom_name) {
+  auto* readout = new QLabel;
+  readout->setObjectName(readout_name);
+  readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  readout->setMinimumWidth(0);
+  readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* zoom = new QToolButton;
+  zoom->setObjectName(zoom_name);
+  zoom->setText(QStringLiteral("Full size"));
+  zoom->setToolTip(QStringLiteral("Show the chart at its own size (+, - and 0 also zoom)"));
+  auto* layout = new QHBoxLayout;
+  layout->setContentsMargins(4, 2, 4, 2);
+  layout->addWidget(readout, 1);
+  layout->addWidget(zoom);
+  return {readout, zoom, layout};
 }
 
 }  // namespace leap_desktop

@@ -15,9 +15,6 @@
 namespace leap_desktop {
 namespace {
 
-const QString FIT_HINT = QStringLiteral(
-    "Point at a cell to read it. Double-click or press + to see the chart at full size.");
-
 bool is_empty(const leap_chart::WhatIf& what_if) {
   return !what_if.implied_vol && !what_if.date_line;
 }
@@ -110,27 +107,18 @@ QWidget* ChartTab::make_fit_page() {
   connect(chart_view_, &ChartView::hoveredCellChanged, this, &ChartTab::show_fit_readout);
   connect(chart_view_, &ChartView::zoomRequested, this, &ChartTab::zoom_requested);
 
-  fit_readout_ = new QLabel;
-  fit_readout_->setObjectName(QStringLiteral("chartReadout"));
-  fit_readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  fit_readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  fit_zoom_ = new QToolButton;
-  fit_zoom_->setObjectName(QStringLiteral("chartZoom"));
-  fit_zoom_->setText(QStringLiteral("Full size"));
-  fit_zoom_->setToolTip(QStringLiteral("Show the chart at its own size (+, - and 0 also zoom)"));
+  const ChartFoot foot =
+      make_chart_foot(QStringLiteral("chartReadout"), QStringLiteral("chartZoom"));
+  fit_readout_ = foot.readout;
+  fit_zoom_ = foot.zoom;
   fit_zoom_->setEnabled(false);
   connect(fit_zoom_, &QToolButton::clicked, this, [this] { zoom_requested({0.5, 0.5}); });
 
-  // The same foot as the redrawn view's, so nothing moves when the pages change.
-  auto* foot = new QHBoxLayout;
-  foot->setContentsMargins(4, 2, 4, 2);
-  foot->addWidget(fit_readout_, 1);
-  foot->addWidget(fit_zoom_);
   auto* layout = new QVBoxLayout(fit_page_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(chart_view_, 1);
-  layout->addLayout(foot);
+  layout->addLayout(foot.layout);
   return fit_page_;
 }
 
@@ -206,7 +194,7 @@ void ChartTab::show_fit_readout() {
   } else if (cell && chart_view_->grid()) {
     fit_readout_->setText(cell_readout(*chart_view_->grid(), *cell, setup_->total_cost));
   } else {
-    fit_readout_->setText(FIT_HINT);
+    fit_readout_->setText(CHART_FIT_HINT);
   }
 }
 

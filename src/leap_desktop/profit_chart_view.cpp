@@ -26,9 +26,6 @@ constexpr double CHART_WIDTH = 1840.0;
 constexpr double CHART_HEIGHT = 1446.0;
 constexpr std::array<double, 3> ZOOM_STEPS = {1.0, 1.5, 2.0};
 
-const QString HINT_FIT = QStringLiteral(
-    "Point at a cell to read it. Double-click or press + to see the chart at full "
-    "size.");
 const QString HINT_ZOOM =
     QStringLiteral("Point at a cell to read it. Drag to move; double-click or press 0 to fit.");
 
@@ -146,32 +143,22 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
       QStringLiteral("#profitChartScroll, #profitChartViewport, #profitChartCanvas "
                      "{ background: transparent; }"));
 
-  readout_ = new QLabel(HINT_FIT);
-  readout_->setObjectName(QStringLiteral("profitChartReadout"));
-  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  readout_->setMinimumWidth(0);
-  readout_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-  zoom_button_ = new QToolButton;
-  zoom_button_->setObjectName(QStringLiteral("profitChartZoom"));
-  zoom_button_->setText(QStringLiteral("Full size"));
-  zoom_button_->setToolTip(QStringLiteral("Show the chart at its own size (+, - and 0 also zoom)"));
+  const ChartFoot foot =
+      make_chart_foot(QStringLiteral("profitChartReadout"), QStringLiteral("profitChartZoom"));
+  readout_ = foot.readout;
+  readout_->setText(CHART_FIT_HINT);
+  zoom_button_ = foot.zoom;
   zoom_button_->setCheckable(true);
   zoom_button_->setFocusPolicy(Qt::NoFocus);
   connect(zoom_button_, &QToolButton::toggled, this, [this](bool on) {
     if (on != zoom_.has_value()) set_zoom(on ? std::optional<double>(1.0) : std::nullopt);
   });
 
-  auto* foot = new QHBoxLayout;
-  foot->setContentsMargins(4, 2, 4, 2);
-  foot->addWidget(readout_, 1);
-  foot->addWidget(zoom_button_);
-
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(scroll_, 1);
-  layout->addLayout(foot);
+  layout->addLayout(foot.layout);
 }
 
 ProfitChartView::~ProfitChartView() {
@@ -423,7 +410,7 @@ void ProfitChartView::pointer_at(std::optional<QPointF> picture_point) {
 void ProfitChartView::update_readout() {
   if (!error_.isEmpty()) return readout_->setText(error_);
   if (!setup_) return readout_->setText(QStringLiteral("No chart yet."));
-  if (!hovered_ || !grid_) return readout_->setText(zoom_ ? HINT_ZOOM : HINT_FIT);
+  if (!hovered_ || !grid_) return readout_->setText(zoom_ ? HINT_ZOOM : CHART_FIT_HINT);
   const QString text = cell_readout(*grid_, *hovered_, setup_->total_cost);
   readout_->setText(text);
 }

@@ -25,10 +25,10 @@ leap::testing::FakeSymbol nvda() {
                                                     {120, 34, 35, 0.47}, {140, 24, 25, 0.46},
                                                     {160, 17, 18, 0.45}, {200, 8, 9, 0.44}};
   for (const auto& [days, dearer] : std::vector<std::pair<int, double>>{{400, 1.0}, {700, 1.3}}) {
-    const std::string expiry = widget_date_in(days);
+    const std::string expiry = date_in(days);
     symbol.expirations.push_back(expiry);
     for (const auto& [strike, bid, ask, iv] : calls) {
-      symbol.chains[expiry].push_back(widget_call(strike, bid * dearer, ask * dearer, iv));
+      symbol.chains[expiry].push_back(call_row(strike, bid * dearer, ask * dearer, iv));
     }
   }
   return symbol;

@@ -21,7 +21,6 @@
 #include <QTreeWidget>
 #include <csignal>
 
-#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -41,9 +40,15 @@ using chart_view::RgbImage;
 // Every wait is bounded; a loopback answer takes milliseconds.
 constexpr int STEP_TIMEOUT_MS = 30'000;
 
-std::string date_from_today(int days) {
-  return leap::format_iso_date(leap::add_days(leap::today_local(), days));
-}
+// The window on the default market-data client, shown, with dialogs that only record.
+struct ShownWindow {
+  ShownWindow() { app.show(); }
+  bool idle() const { return app.jobs_in_flight() == 0; }
+
+  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  LeapDesktopApp app{CoreCalls{}, dialogs};
+  const Controls ui{app};
+};
 
 }  // namespace
 
@@ -75,12 +80,12 @@ class EndToEndTest : public QObject {
   }
 
   void ticker_to_chart() {
-    auto dialogs = std::make_shared<RecordingDialogs>();
-    LeapDesktopApp app(CoreCalls{}, dialogs);
-    const Controls ui(app);
-    app.show();
+    ShownWindow window;
+    const auto& dialogs = window.dialogs;
+    LeapDesktopApp& app = window.app;
+    const Controls& ui = window.ui;
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    auto idle = [&app] { return app.jobs_in_flight() == 0; };
+    auto idle = [&window] { return window.idle(); };
 
     // The ticker, typed as a user would, and its first (nearest) expiration.
     ui.ticker_entry->clear();
@@ -94,7 +99,7 @@ class EndToEndTest : public QObject {
     QVERIFY(ui.contract_table->model()->rowCount() > 0);
 
     // The LEAP 430 days out, picked in the list.
-    const QString leap_date = QString::fromStdString(date_from_today(430));
+    const QString leap_date = QString::fromStdString(date_in(430));
     const int index = ui.expiration_combo->findText(
         leap_date + QStringLiteral("  \u2022  430 DTE  \u2022  LEAP"));
     QVERIFY(index >= 0);
@@ -137,12 +142,12 @@ class EndToEndTest : public QObject {
   // The comparison over HTTP, a call taken from it into the controls, and a what-if redraw of
   // its chart.
   void compare_to_what_if() {
-    auto dialogs = std::make_shared<RecordingDialogs>();
-    LeapDesktopApp app(CoreCalls{}, dialogs);
-    const Controls ui(app);
-    app.show();
+    ShownWindow window;
+    const auto& dialogs = window.dialogs;
+    LeapDesktopApp& app = window.app;
+    const Controls& ui = window.ui;
     QVERIFY(QTest::qWaitForWindowExposed(&app));
-    auto idle = [&app] { return app.jobs_in_flight() == 0; };
+    auto idle = [&window] { return window.idle(); };
     ui.ticker_entry->setText(QStringLiteral("NVDA"));
     QTest::keyClick(ui.ticker_entry, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));

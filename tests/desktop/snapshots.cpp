@@ -24,7 +24,6 @@
 #include <leap/yahoo.hpp>
 
 #include "fake_market_data.hpp"
-#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -32,9 +31,7 @@
 
 namespace {
 
-std::string date_in(int days) {
-  return leap::format_iso_date(leap::add_days(leap::today_local(), days));
-}
+using leap::testing::date_in;
 
 leap::testing::FakeSymbol sample_stock() {
   leap::testing::FakeSymbol stock;

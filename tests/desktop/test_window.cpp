@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/status_line.hpp"
 
@@ -120,21 +119,8 @@ void TestWindow::replace_market() {
   leap::set_market_data_client(market);
 }
 
-std::string date_in(int days) {
-  return leap::format_iso_date(leap::add_days(leap::today_local(), days));
-}
-
 QString qdate_in(int days) {
   return QString::fromStdString(date_in(days));
-}
-
-leap::ChainRow call_row(double strike, double bid, double ask, double implied_volatility) {
-  leap::ChainRow row;
-  row.strike = strike;
-  row.bid = bid;
-  row.ask = ask;
-  row.implied_volatility = implied_volatility;
-  return row;
 }
 
 leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to_expiry,

@@ -130,11 +130,10 @@ class TestWindow {
   std::vector<std::shared_ptr<leap::testing::FakeMarketData>> markets_;
 };
 
-// The date `days` after today's local date, "YYYY-MM-DD".
-std::string date_in(int days);
+using leap::testing::call_row;
+using leap::testing::date_in;
+// date_in as a QString.
 QString qdate_in(int days);
-
-leap::ChainRow call_row(double strike, double bid, double ask, double implied_volatility);
 
 // A stock at `price` listing each of `days_to_expiry` with the same call chain.
 leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to_expiry,

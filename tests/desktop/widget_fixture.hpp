@@ -15,10 +15,8 @@
 
 namespace leap_desktop::testing {
 
-// The date `days` after today's local date, "YYYY-MM-DD".
-std::string widget_date_in(int days);
-
-leap::ChainRow widget_call(double strike, double bid, double ask, double implied_volatility);
+using leap::testing::call_row;
+using leap::testing::date_in;
 
 // A fresh in-memory market behind the core, replacing any before.
 std::shared_ptr<leap::testing::FakeMarketData> install_fake_market();

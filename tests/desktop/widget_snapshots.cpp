@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
   leap::testing::FakeSymbol nvda;
   nvda.last_price = 140.25;
   for (const int days : {300, 430, 800}) {
-    const std::string expiry = widget_date_in(days);
+    const std::string expiry = date_in(days);
     nvda.expirations.push_back(expiry);
     const double years = days / 365.0;
     for (double strike = 75; strike <= 210; strike += 15) {
@@ -94,7 +94,7 @@ int main(int argc, char* argv[]) {
       const double time =
           140.25 * 0.2 * std::sqrt(years) * std::exp(-std::abs(strike - 140.25) / 120);
       nvda.chains[expiry].push_back(
-          widget_call(strike, intrinsic + time - 0.3, intrinsic + time + 0.3, 0.48));
+          call_row(strike, intrinsic + time - 0.3, intrinsic + time + 0.3, 0.48));
     }
   }
   market->set_symbol("NVDA", nvda);

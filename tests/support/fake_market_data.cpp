@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "leap_common/dates.hpp"
+
 namespace leap::testing {
 
 void raise(const Failure& failure) {
@@ -129,6 +131,19 @@ void FakeMarketData::release_all() {
 int FakeMarketData::waiting() const {
   std::lock_guard lock(mutex_);
   return waiting_;
+}
+
+std::string date_in(int days) {
+  return format_iso_date(add_days(today_local(), days));
+}
+
+ChainRow call_row(double strike, double bid, double ask, double implied_volatility) {
+  ChainRow row;
+  row.strike = strike;
+  row.bid = bid;
+  row.ask = ask;
+  row.implied_volatility = implied_volatility;
+  return row;
 }
 
 }  // namespace leap::testing

@@ -74,6 +74,12 @@ class FakeMarketData final : public MarketDataClient {
 // Throws the exception that a scripted failure stands for.
 [[noreturn]] void raise(const Failure& failure);
 
+// The date `days` after today's local date, "YYYY-MM-DD", as listed expirations are.
+std::string date_in(int days);
+
+// A chain row with every field given.
+ChainRow call_row(double strike, double bid, double ask, double implied_volatility);
+
 }  // namespace leap::testing
 
 #endif  // LEAP_TESTS_FAKE_MARKET_DATA_HPP

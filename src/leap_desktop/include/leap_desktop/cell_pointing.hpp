@@ -5,7 +5,10 @@
 #include <QString>
 #include <leap_chart/profit_picture.hpp>
 
+class QHBoxLayout;
+class QLabel;
 class QPainter;
+class QToolButton;
 
 namespace leap_desktop {
 
@@ -19,6 +22,18 @@ QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cel
 // the grid's pixels.
 void paint_cell_outline(QPainter& painter, const leap_chart::ChartGrid& grid,
                         leap_chart::GridCell cell, const QRectF& target, double picture_width);
+
+// What the readout says while the fitted chart is pointed at nowhere.
+extern const QString CHART_FIT_HINT;
+
+// The line under a chart: the readout of the cell pointed at, and the "Full size" button. Both
+// chart views make theirs here, so nothing moves when one takes the other's place.
+struct ChartFoot {
+  QLabel* readout;
+  QToolButton* zoom;
+  QHBoxLayout* layout;
+};
+ChartFoot make_chart_foot(const QString& readout_name, const QString& zoom_name);
 
 }  // namespace leap_desktop
 

@@ -23,7 +23,6 @@ namespace leap_desktop {
 class CompletionMailbox;
 class CompareFilter;
 
-
 // The columns of the comparison table.
 enum CompareColumn {
   MARK_COLUMN,
