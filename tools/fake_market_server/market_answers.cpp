@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <leap/analysis.hpp>
 
 #include "leap_common/black_scholes.hpp"
 
@@ -10,8 +11,6 @@ namespace fake_market {
 namespace {
 
 using nlohmann::json;
-
-constexpr double kRiskFreeRate = 0.04;
 
 double round_cents(double value) {
   return std::round(value * 100.0) / 100.0;
@@ -24,7 +23,7 @@ double call_value(double spot, double strike, double years, double volatility) {
                                    .strike = strike,
                                    .years = years,
                                    .volatility = volatility,
-                                   .rate = kRiskFreeRate,
+                                   .rate = leap::ANALYSIS_RISK_FREE_RATE,
                                    .dividend_yield = 0.0})
       .value;
 }
