@@ -58,6 +58,9 @@ struct LeapSetup {
   double cost_pct = 0.0;                    // premium as percent of the stock price, one decimal
   std::vector<PriceTarget> target_profits;  // one per TARGET_GAINS entry
   std::vector<PriceTarget> profitable_scenarios;  // 10, 25 and 50 % above breakeven
+  // "YYYY-MM-DD": the local date `dte` counts from, read once by evaluate_leap. Empty in a setup
+  // made by hand; the chart then counts from the day it is drawn.
+  std::string as_of;
 };
 
 // The call nearest the money at one LEAP expiration.
