@@ -281,6 +281,7 @@ QWidget* LeapDesktopApp::build_action_card() {
   connect(plus, &QPushButton::clicked, this, [this] { _adjust_contracts(1); });
   // Control+A selects the whole count, as a line edit does by itself.
   connect(contracts_entry_, &QLineEdit::returnPressed, this, &LeapDesktopApp::calculate);
+  contracts_entry_->installEventFilter(this);
   connect(calculate_button_, &QPushButton::clicked, this, &LeapDesktopApp::calculate);
   return card;
 }
