@@ -33,10 +33,10 @@ ChartTab::ChartTab(std::string branding, QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(make_actions());
-  layout->addSpacing(4);
+  layout->addSpacing(2);
   layout->addWidget(setup_line_);
   layout->addWidget(stale_line_);
-  layout->addSpacing(4);
+  layout->addSpacing(2);
   layout->addWidget(what_if_);
   layout->addWidget(view_, 1);
 }

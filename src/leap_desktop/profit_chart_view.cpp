@@ -47,9 +47,8 @@ bool same_what_if(const leap_chart::WhatIf& a, const leap_chart::WhatIf& b) {
   return a.implied_vol == b.implied_vol && a.date_line == b.date_line;
 }
 
-QString zoom_text(std::optional<double> zoom) {
-  return zoom ? QString::number(std::lround(*zoom * 100)) + QStringLiteral(" %")
-              : QStringLiteral("Fit");
+QString zoom_text(double zoom) {
+  return QString::number(std::lround(zoom * 100)) + QStringLiteral(" %");
 }
 
 QToolButton* tool_button(const char* name, const QString& text, const QString& tip) {
@@ -243,7 +242,7 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   zoom_out_ = tool_button("profitChartZoomOut", QStringLiteral("\u2212"),
                           QStringLiteral("Zoom out (-, or Ctrl+wheel)"));
-  zoom_level_ = new QLabel(zoom_text(std::nullopt));
+  zoom_level_ = new QLabel;
   zoom_level_->setObjectName(QStringLiteral("profitChartZoomLevel"));
   zoom_level_->setAlignment(Qt::AlignCenter);
   zoom_level_->setMinimumWidth(
@@ -330,7 +329,6 @@ void ProfitChartView::set_zoom(std::optional<double> zoom) {
   if (zoom) zoom = std::clamp(*zoom, 0.1, leap_chart::MAX_PICTURE_SCALE);
   if (zoom == zoom_) return;
   zoom_ = zoom;
-  zoom_level_->setText(zoom_text(zoom_));
   canvas_->setCursor(zoom_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
   lay_out_canvas();
   update_readout();
@@ -509,6 +507,7 @@ std::pair<double, double> ProfitChartView::heading_band() const {
 void ProfitChartView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   request_picture();
+  if (!zoom_) update_readout();
 }
 
 void ProfitChartView::showEvent(QShowEvent* event) {
@@ -702,6 +701,9 @@ QString ProfitChartView::readout_text() const {
 }
 
 void ProfitChartView::update_readout() {
+  // The zoom on show: a step, or what fitting gives for the present size.
+  zoom_level_->setText(zoom_text(display_zoom()));
+  zoom_level_->setToolTip(zoom_ ? QString() : QStringLiteral("Fitted to the view"));
   const QString text = readout_text();
   readout_->set_full_text(text);
   // What a screen reader says for the chart: the cell it reads.

@@ -60,7 +60,7 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
 
   // One row: the chart below keeps the tab's whole width.
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 6);
+  row->setContentsMargins(0, 0, 0, 2);
   row->setSpacing(6);
   row->addWidget(volatility_label);
   row->addWidget(volatility_slider_, 2);

@@ -205,7 +205,6 @@ class ChartViewWidgetTest : public QObject {
   // The buttons step as the keys do, and say the zoom.
   void buttons_step_the_zoom() {
     auto* level = view_->findChild<QLabel*>(QStringLiteral("profitChartZoomLevel"));
-    QCOMPARE(level->text(), QStringLiteral("Fit"));
     view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
     view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
     QCOMPARE(view_->zoom(), std::optional<double>(1.0));
@@ -214,7 +213,6 @@ class ChartViewWidgetTest : public QObject {
     QCOMPARE(level->text(), QStringLiteral("75 %"));
     view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomFit"))->click();
     QVERIFY(!view_->zoom());
-    QCOMPARE(level->text(), QStringLiteral("Fit"));
   }
 
   // Ctrl+wheel zooms in steps and keeps the chart point under the pointer where it was: the

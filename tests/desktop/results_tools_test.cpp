@@ -232,6 +232,54 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(w.ui.chart_label->png_for_saving(), *w.window.app->chart_bytes());
   }
 
+  // The chart tab at the smallest and the default window size, "What if…" open: the chart keeps
+  // the tab's width, the fitted picture shows whole, and no two controls overlap.
+  void chart_tab_room_data() {
+    QTest::addColumn<QSize>("window_size");
+    QTest::newRow("smallest") << QSize(980, 680);
+    QTest::newRow("default") << QSize(1280, 820);
+  }
+  void chart_tab_room() {
+    QFETCH(QSize, window_size);
+    CalculatedWindow w;
+    w.window.app->resize(window_size);
+    QTRY_COMPARE(w.window.app->size(), window_size);
+    w.child<QPushButton>("chartWhatIf")->click();
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+
+    QWidget* tab = w.ui.chart_tab;
+    QVERIFY2(
+        w.ui.chart_label->width() >= 0.85 * tab->width(),
+        qPrintable(QStringLiteral("%1 of %2").arg(w.ui.chart_label->width()).arg(tab->width())));
+    auto* viewport = w.child<QScrollArea>("profitChartScroll")->viewport();
+    const QRect picture = w.ui.chart_label->picture_rect().toAlignedRect().translated(
+        w.canvas()->mapTo(viewport, QPoint(0, 0)));
+    QVERIFY(viewport->rect().contains(picture));
+
+    // The visible controls of the tab, pairwise apart.
+    QList<QWidget*> shown;
+    for (const char* name :
+         {"chart_status", "chartWhatIf", "export_grid_button", "save_button", "chartSetupLine",
+          "whatIfVolatilitySlider", "whatIfVolatility", "whatIfDateLineOn", "whatIfDateSlider",
+          "whatIfDateText", "whatIfReset", "profitChartScroll", "profitChartReadout",
+          "profitChartZoomOut", "profitChartZoomLevel", "profitChartZoomIn",
+          "profitChartZoomFit"}) {
+      auto* widget = w.child<QWidget>(name);
+      QVERIFY2(widget != nullptr && widget->isVisible(), name);
+      shown << widget;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+      const QRect a(shown[i]->mapTo(tab, QPoint(0, 0)), shown[i]->size());
+      QVERIFY2(tab->rect().contains(a), qPrintable(shown[i]->objectName()));
+      for (int j = i + 1; j < shown.size(); ++j) {
+        const QRect b(shown[j]->mapTo(tab, QPoint(0, 0)), shown[j]->size());
+        QVERIFY2(!a.intersects(b),
+                 qPrintable(shown[i]->objectName() + " and " + shown[j]->objectName()));
+      }
+    }
+  }
+
   // From the start to a read cell of a LEAP's chart without the mouse: type the ticker, Return,
   // Tab to the calculate button, Return, Tab to the chart, arrows.
   void keyboard_road_to_a_read_cell() {
