@@ -146,9 +146,6 @@ void BM_ResizeOnUiThreadNow(benchmark::State& state) {
     shown.resize(sizes[next]);
     next = 1 - next;
   }
-  state.PauseTiming();
-  shown.settle();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_ResizeOnUiThreadNow)
     ->Args({932, 735})
