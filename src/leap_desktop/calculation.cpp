@@ -1,15 +1,11 @@
 // The contract count and the calculation: from the calculate button to the summary and the
-// chart, and saving the chart.
-#include <QDir>
+// chart.
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
-#include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
-#include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/result_lines.hpp"
@@ -98,47 +94,6 @@ void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutco
   results_->calculation_succeeded(*outcome.result.setup);
   if (!outcome.chart) return;
   results_->show_chart(std::move(*outcome.chart), *outcome.result.setup);
-}
-
-void LeapDesktopApp::save_chart() {
-  if (!chart_bytes() || chart_bytes()->empty()) return;
-  const auto path = dialogs_->ask_save_path(
-      this, {QStringLiteral("Save profit/loss chart"), symbol_ + "-leap-profit-chart.png",
-             QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
-  if (!path) return;
-  // What is on show when the dialog closes: the calculated chart, or its what-if redrawn. A
-  // calculation that ended while the dialog was open may have replaced it.
-  std::vector<std::uint8_t> on_show;
-  try {
-    on_show = results_->chart_tab()->png_on_show();
-  } catch (const std::exception& e) {
-    _show_error(save_error_title(), chart_not_drawn_text(QString::fromUtf8(e.what())));
-    return;
-  }
-  if (on_show.empty()) return;
-
-  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
-  QSaveFile file(*path);
-  file.setDirectWriteFallback(true);
-  const auto size = static_cast<qint64>(on_show.size());
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(reinterpret_cast<const char*>(on_show.data()), size) == size &&
-                     file.commit();
-  if (!saved) {
-    _show_error(save_error_title(),
-                chart_not_saved_text(QDir::toNativeSeparators(*path), file.errorString()),
-                {file.errorString().toStdString()});
-  }
-}
-
-void LeapDesktopApp::export_grid() {
-  const ChartTab* tab = results_->chart_tab();
-  const auto grid = tab->grid_on_show();
-  if (!grid || !tab->setup()) return;
-  const leap::LeapSetup& setup = *tab->setup();
-  const QDate today = setup_today(setup);
-  export_grid_csv(this, *dialogs_, *grid, grid_file_name(setup, tab->what_if(), today),
-                  grid_setup_row(setup, tab->what_if(), today));
 }
 
 }  // namespace leap_desktop

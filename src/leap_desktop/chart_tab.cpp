@@ -1,10 +1,16 @@
 #include "leap_desktop/chart_tab.hpp"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QSaveFile>
 
+#include "leap_desktop/background_job.hpp"
+#include "leap_desktop/dialogs.hpp"
+#include "leap_desktop/grid_export.hpp"
+#include "leap_desktop/messages.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/result_lines.hpp"
 #include "leap_desktop/status_line.hpp"
@@ -13,7 +19,8 @@
 
 namespace leap_desktop {
 
-ChartTab::ChartTab(std::string branding, QWidget* parent) : QWidget(parent) {
+ChartTab::ChartTab(std::string branding, QWidget* parent)
+    : QWidget(parent), branding_(branding), mailbox_(std::make_shared<CompletionMailbox>(this)) {
   setup_line_ = new StatusLine;
   setup_line_->setObjectName(QStringLiteral("chartSetupLine"));
   set_style_name(setup_line_, "Setup");
@@ -70,13 +77,13 @@ QWidget* ChartTab::make_actions() {
       QStringLiteral("Save the chart's profits (stock price rows by date columns) as a CSV file."));
   set_style_name(export_button_, "Secondary");
   export_button_->setEnabled(false);
-  connect(export_button_, &QPushButton::clicked, this, &ChartTab::export_requested);
+  connect(export_button_, &QPushButton::clicked, this, &ChartTab::export_grid);
 
   save_button_ = new QPushButton(QStringLiteral("Save chart"));
   save_button_->setObjectName(QStringLiteral("save_button"));
   set_style_name(save_button_, "Secondary");
   save_button_->setEnabled(false);
-  connect(save_button_, &QPushButton::clicked, this, &ChartTab::save_requested);
+  connect(save_button_, &QPushButton::clicked, this, &ChartTab::save_chart);
 
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
@@ -125,6 +132,72 @@ std::vector<std::uint8_t> ChartTab::png_on_show() const {
 std::optional<leap_chart::ChartGrid> ChartTab::grid_on_show() const {
   if (!setup()) return std::nullopt;
   return leap_chart::profit_chart_grid(*setup(), view_->what_if());
+}
+
+ChartTab::~ChartTab() {
+  mailbox_->close();
+}
+
+void ChartTab::set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QString()> file_symbol) {
+  dialogs_ = std::move(dialogs);
+  file_symbol_ = std::move(file_symbol);
+}
+
+void ChartTab::save_chart() {
+  if (!dialogs_ || !chart_bytes() || chart_bytes()->empty()) return;
+  const QString symbol = file_symbol_ ? file_symbol_() : QString();
+  const auto path = dialogs_->ask_save_path(
+      window(), {QStringLiteral("Save profit/loss chart"), symbol + "-leap-profit-chart.png",
+                 QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
+  if (!path) return;
+  // What is on show when the dialog closes: a calculation that ended while it was open may
+  // have replaced the chart.
+  const leap_chart::WhatIf shown_what_if = what_if();
+  if (!shown_what_if.implied_vol && !shown_what_if.date_line) {
+    write_chart(*path, *chart_bytes());
+    return;
+  }
+  // A what-if is drawn at full size first, away from the UI thread.
+  run_detached(
+      mailbox_,
+      [setup = *setup(), shown_what_if, branding = branding_] {
+        const auto picture = leap_chart::render_profit_picture(setup, shown_what_if, 1.0, branding);
+        return leap_chart::encode_picture_png(picture.image);
+      },
+      [this, path = *path](std::optional<std::vector<std::uint8_t>> png, std::exception_ptr error) {
+        if (!png) {
+          dialogs_->show_error(window(), save_error_title(),
+                               chart_not_drawn_text(QString::fromStdString(failure_text(error))));
+          return;
+        }
+        write_chart(path, *png);
+      });
+}
+
+void ChartTab::write_chart(const QString& path, const std::vector<std::uint8_t>& png) {
+  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(true);
+  const auto size = static_cast<qint64>(png.size());
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(reinterpret_cast<const char*>(png.data()), size) == size &&
+                     file.commit();
+  if (!saved) {
+    dialogs_->show_error(window(), save_error_title(),
+                         chart_not_saved_text(QDir::toNativeSeparators(path), file.errorString()),
+                         file.errorString());
+    return;
+  }
+  emit chartSaved(path);
+}
+
+void ChartTab::export_grid() {
+  const auto grid = grid_on_show();
+  if (!dialogs_ || !grid) return;
+  const leap::LeapSetup& shown = *setup();
+  const QDate today = setup_today(shown);
+  export_grid_csv(window(), *dialogs_, *grid, grid_file_name(shown, what_if(), today),
+                  grid_setup_row(shown, what_if(), today));
 }
 
 }  // namespace leap_desktop

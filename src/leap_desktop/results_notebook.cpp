@@ -41,8 +41,6 @@ ResultsNotebook::ResultsNotebook(
   addTab(make_summary_tab(), QStringLiteral("Setup summary"));
   QFrame* chart_page = tab_page("chart_tab");
   chart_tab_ = new ChartTab(std::move(branding));
-  connect(chart_tab_, &ChartTab::save_requested, this, &ResultsNotebook::save_requested);
-  connect(chart_tab_, &ChartTab::export_requested, this, &ResultsNotebook::export_requested);
   auto* chart_layout = new QVBoxLayout(chart_page);
   chart_layout->setContentsMargins(12, 12, 12, 12);
   chart_layout->addWidget(chart_tab_);

@@ -1,5 +1,7 @@
 // The chart tab: the chart fitted to its view at every size change, its colours on the way to
 // the screen, and saving it.
+#include "leap_desktop/chart_tab.hpp"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -14,7 +16,6 @@
 
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
-#include "leap_desktop/results_notebook.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
@@ -286,7 +287,7 @@ class ChartTabTest : public QObject {
   void no_save_before_the_first_chart() {
     TestWindow window;
     window.dialogs->save_answer = QDir::temp().filePath(QStringLiteral("never.png"));
-    emit qobject_cast<ResultsNotebook*>(window.ui->notebook)->save_requested();
+    window.app->findChild<ChartTab*>()->save_chart();
     QVERIFY(window.dialogs->save_requests.empty());
   }
 };

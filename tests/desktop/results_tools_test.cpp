@@ -171,7 +171,9 @@ class ResultsToolsTest : public QObject {
     const leap_chart::WhatIf what_if{54.0, std::nullopt};
 
     w.window.dialogs->save_answer = png;
+    QSignalSpy saved(w.chart_tab(), &ChartTab::chartSaved);
     QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
+    QVERIFY(saved.wait(20000));  // drawn at full size on a worker first
     const auto redrawn = leap_chart::render_profit_picture(w.setup(), what_if, 1.0, BRAND);
     QCOMPARE(file_bytes(png), leap_chart::encode_picture_png(redrawn.image));
     QVERIFY(file_bytes(png) != *w.window.app->chart_bytes());

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <leap/leap.hpp>
 #include <leap_chart/profit_picture.hpp>
 #include <memory>
@@ -16,13 +17,16 @@ class QPushButton;
 
 namespace leap_desktop {
 
+class CompletionMailbox;
+class Dialogs;
 class ProfitChartView;
 class StatusLine;
 class WhatIfControls;
 
 // The "Profit / loss chart" tab: the latest calculated chart in the one chart view, the line
 // saying which setup it shows, and, after a later calculation failed, a line saying so. "What
-// if…" opens its controls in one row above the chart, so the chart keeps the tab's width.
+// if…" opens its controls in one row above the chart, so the chart keeps the tab's width. The
+// tab saves the chart on show and exports its grid itself.
 //
 // Children: "chart_actions" with "chart_status", "chartWhatIf" (checkable: shows the what-if
 // row), "export_grid_button" and "save_button"; "chartSetupLine"; "chartStaleLine" (hidden
@@ -34,6 +38,11 @@ class ChartTab final : public QWidget {
 
  public:
   explicit ChartTab(std::string branding, QWidget* parent = nullptr);
+  ~ChartTab() override;
+
+  // Where saving and exporting ask for a file and report a failure, and the symbol that names
+  // a saved chart (the latest ticker load's, as the window has it when the user saves).
+  void set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QString()> file_symbol);
 
   // A newly calculated chart and the setup it was drawn for; any what-if and zoom end, and the
   // stale line goes.
@@ -52,13 +61,24 @@ class ChartTab final : public QWidget {
   leap_chart::WhatIf what_if() const;
   ProfitChartView* view() const { return view_; }
 
+  // "Save chart": asks for a file, then writes the calculated PNG as it is, or, with a what-if,
+  // the chart on show drawn at full size on a worker. Nothing before the first chart.
+  void save_chart();
+  // "Export grid as CSV": the grid on show, named after its setup and any what-if.
+  void export_grid();
+
  signals:
-  void save_requested();
-  void export_requested();
+  // A chart was written to a file (after its drawing, when it had to be drawn).
+  void chartSaved(const QString& path);
 
  private:
   QWidget* make_actions();
+  void write_chart(const QString& path, const std::vector<std::uint8_t>& png);
 
+  std::string branding_;
+  std::shared_ptr<Dialogs> dialogs_;
+  std::function<QString()> file_symbol_;
+  std::shared_ptr<CompletionMailbox> mailbox_;
   QLabel* status_ = nullptr;
   QPushButton* what_if_toggle_ = nullptr;
   QPushButton* export_button_ = nullptr;

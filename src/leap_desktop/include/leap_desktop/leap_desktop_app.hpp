@@ -77,8 +77,6 @@ class LeapDesktopApp final : public QMainWindow {
   void load_expiration();
   void contract_selected();
   void calculate();
-  void save_chart();
-  void export_grid();
   // Compares the loaded ticker's LEAPs when the comparison tab is in front and shows another.
   void compare_if_shown();
   // Shows `expiration` in the list and, once its chain is in, selects the call at `strike`.

@@ -56,10 +56,6 @@ class ResultsNotebook final : public QTabWidget {
   AnalysisPanel* analysis_panel() const { return analysis_; }
   CompareLeapsTab* compare_tab() const { return compare_; }
 
- signals:
-  void save_requested();
-  void export_requested();
-
  private:
   QWidget* make_summary_tab();
   QWidget* make_analysis_tab();
