@@ -75,9 +75,13 @@ struct LoadedWindow {
     log.install(window);
   }
 
+  // Calculates, and waits until the chart view shows the newest picture it asked for.
   void calculate() {
     QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
-    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+    if (!window.wait_for_jobs()) QFAIL("the calculation did not finish");
+    const ProfitChartView& view = *ui.chart_label;
+    if (!QTest::qWaitFor([&] { return view.shown_generation() == view.generation(); }, 20000))
+      QFAIL("the chart view did not settle");
   }
 
   void pick_row(int row) {
@@ -94,7 +98,8 @@ struct LoadedWindow {
 // What the chart tab shows, to compare before and after.
 struct ChartState {
   std::optional<std::vector<std::uint8_t>> bytes;
-  qint64 photo = 0;
+  // The held PNG is what the view shows (scaled anew whenever the room it has changes).
+  bool held_png_shown = false;
   QString setup_line;
   QString status;
   bool save_enabled = false;
@@ -107,7 +112,7 @@ ChartState chart_state(const TestWindow& window) {
   const LeapDesktopApp& app = *window.app;
   const Controls& ui = *window.ui;
   return {app.chart_bytes() ? std::optional(*app.chart_bytes()) : std::nullopt,
-          ui.chart_label->picture().cacheKey(),
+          ui.chart_label->showing_held_png(),
           window.app->findChild<StatusLine*>(QStringLiteral("chartSetupLine"))->full_text(),
           ui.chart_status->text(),
           ui.save_button->isEnabled(),
@@ -243,6 +248,30 @@ class CalculationTest : public QObject {
     QCOMPARE(ui.contracts_entry->text(), shown);
     // Ready to be typed over.
     QVERIFY(ui.contracts_entry->hasFocus());
+    QCOMPARE(ui.contracts_entry->selectedText(), shown);
+    QVERIFY(window.dialogs->errors.empty());
+  }
+
+  // Up and Down in the count entry step it as + and - do, and leave it ready to be typed over.
+  void up_and_down_step_the_count_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up") << "7" << int(Qt::Key_Up) << "8";
+    QTest::newRow("down") << " 7 " << int(Qt::Key_Down) << "6";
+    QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << "1";
+    QTest::newRow("up at 500") << "500" << int(Qt::Key_Up) << "500";
+    QTest::newRow("up from text") << "abc" << int(Qt::Key_Up) << "2";
+  }
+  void up_and_down_step_the_count() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    TestWindow window;
+    const Controls& ui = *window.ui;
+    ui.contracts_entry->setText(typed);
+    QTest::keyClick(ui.contracts_entry, Qt::Key(key));
+    QCOMPARE(ui.contracts_entry->text(), shown);
     QCOMPARE(ui.contracts_entry->selectedText(), shown);
     QVERIFY(window.dialogs->errors.empty());
   }
