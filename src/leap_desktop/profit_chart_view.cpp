@@ -3,19 +3,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 #include "leap_desktop/background_job.hpp"
 #include "leap_desktop/cell_pointing.hpp"
+#include "leap_desktop/chart_canvas.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/status_line.hpp"
@@ -23,9 +21,6 @@
 namespace leap_desktop {
 namespace {
 
-// The chart's own size, at picture scale 1.
-constexpr int CHART_WIDTH = 1840;
-constexpr int CHART_HEIGHT = 1446;
 // The date headings stand in this many chart pixels above the grid.
 constexpr double HEADING_BAND = 50.0;
 // Page Up and Page Down move the cell cursor by this many prices.
@@ -67,149 +62,6 @@ struct ProfitChartView::Shown {
   QImage image;
   leap_chart::ChartGrid grid;
   std::shared_ptr<const chart_view::RgbImage> decoded;  // when scaled from the held PNG
-};
-
-// The picture, the outlines of the cell read, the fixed margins while zoomed and the focus frame.
-class ChartCanvas final : public QWidget {
- public:
-  explicit ChartCanvas(ProfitChartView* view) : QWidget(nullptr), view_(view) {
-    setObjectName(QStringLiteral("profitChartCanvas"));
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
-  // The part of the canvas the scroll area shows, in canvas coordinates.
-  QRect visible_part() const {
-    return QRect(-pos(), parentWidget() ? parentWidget()->size() : size()).intersected(rect());
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QImage& picture = view_->picture_;
-    const QRect visible = visible_part();
-    if (picture.isNull()) {
-      painter.setPen(palette().color(QPalette::PlaceholderText));
-      const QString text =
-          view_->error_.isEmpty() ? QStringLiteral("No chart yet.") : view_->error_;
-      painter.drawText(visible.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
-                       text);
-    } else {
-      const QRectF target = view_->picture_rect();
-      painter.setRenderHint(QPainter::SmoothPixmapTransform);
-      painter.drawImage(target, picture);
-      if (view_->grid_) {
-        const double grid_width = CHART_WIDTH * view_->grid_->scale;
-        if (view_->cell_) {
-          paint_cell_outline(painter, *view_->grid_, *view_->cell_, target, grid_width);
-        }
-        if (view_->zoom_) paint_fixed_margins(painter, target, visible);
-      }
-    }
-    if (view_->hasFocus()) {
-      painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRect(QRectF(visible).adjusted(1, 1, -1, -1));
-    }
-  }
-
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (drag_from_) {
-      const QPoint moved = event->globalPosition().toPoint() - *drag_from_;
-      drag_from_ = event->globalPosition().toPoint();
-      auto* scroll = view_->scroll_;
-      scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value() - moved.x());
-      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - moved.y());
-    }
-    view_->pointer_at(picture_point(event->position()));
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    view_->setFocus(Qt::MouseFocusReason);
-    if (event->button() != Qt::LeftButton || !view_->zoom_) return QWidget::mousePressEvent(event);
-    drag_from_ = event->globalPosition().toPoint();
-    setCursor(Qt::ClosedHandCursor);
-  }
-
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    drag_from_.reset();
-    if (view_->zoom_) setCursor(Qt::OpenHandCursor);
-  }
-
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    drag_from_.reset();
-    view_->toggle_zoom_at(event->position());
-  }
-
-  void wheelEvent(QWheelEvent* event) override {
-    if (!(event->modifiers() & Qt::ControlModifier)) return event->ignore();  // the scroll area's
-    const int steps = event->angleDelta().y() > 0 ? 1 : event->angleDelta().y() < 0 ? -1 : 0;
-    if (steps != 0) view_->wheel_zoom(steps, event->position());
-    event->accept();
-  }
-
-  void leaveEvent(QEvent*) override { view_->pointer_at(std::nullopt); }
-
-  // The viewport changes size without the view doing so when scroll bars come and go.
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    view_->request_picture();
-  }
-
- private:
-  // Canvas point to the grid's pixels, or nothing off the picture or under a fixed margin.
-  std::optional<QPointF> picture_point(QPointF point) const {
-    if (view_->picture_.isNull() || !view_->grid_) return std::nullopt;
-    const QRectF target = view_->picture_rect();
-    if (!target.contains(point)) return std::nullopt;
-    if (view_->zoom_) {
-      const QRect visible = visible_part();
-      const auto [band_top, band_bottom] = view_->heading_band();
-      if (visible.left() > 0 && point.x() < visible.left() + view_->price_column_width())
-        return std::nullopt;
-      if (visible.top() > band_top && point.y() < visible.top() + (band_bottom - band_top))
-        return std::nullopt;
-    }
-    const double per_point = CHART_WIDTH * view_->grid_->scale / target.width();
-    return (point - target.topLeft()) * per_point;
-  }
-
-  // The price column and the date headings, copied from the picture to the edges of what is
-  // in view once they would scroll out of it.
-  void paint_fixed_margins(QPainter& painter, const QRectF& target, const QRect& visible) const {
-    const QImage& picture = view_->picture_;
-    const double pixels_per_point = picture.width() / target.width();
-    const double column = view_->price_column_width();
-    const auto [band_top, band_bottom] = view_->heading_band();
-    const double band = band_bottom - band_top;
-    const QColor rule = palette().color(QPalette::Mid);
-    painter.setPen(QPen(rule, 1));
-    const bool column_fixed = visible.left() > 0;
-    const bool band_fixed = visible.top() > band_top;
-    if (column_fixed) {
-      const QRectF to(visible.left(), target.top(), column, target.height());
-      painter.drawImage(to, picture, QRectF(0, 0, column * pixels_per_point, picture.height()));
-      painter.drawLine(to.topRight(), to.bottomRight());
-    }
-    if (band_fixed) {
-      const QRectF to(target.left(), visible.top(), target.width(), band);
-      painter.drawImage(to, picture,
-                        QRectF(0, (band_top - target.top()) * pixels_per_point, picture.width(),
-                               band * pixels_per_point));
-      painter.drawLine(to.bottomLeft(), to.bottomRight());
-    }
-    if (column_fixed && band_fixed) {
-      const QRectF to(visible.left(), visible.top(), column, band);
-      painter.drawImage(to, picture,
-                        QRectF(0, (band_top - target.top()) * pixels_per_point,
-                               column * pixels_per_point, band * pixels_per_point));
-    }
-  }
-
-  ProfitChartView* view_;
-  std::optional<QPoint> drag_from_;
 };
 
 ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
@@ -463,7 +315,7 @@ void ProfitChartView::move_cursor(int rows, int columns, bool to_first_column,
 
 QRectF ProfitChartView::cell_rect(leap_chart::GridCell cell) const {
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
   const auto r = grid_->cell(cell.row, cell.column);
   return {target.left() + r.left * per_pixel, target.top() + r.top * per_pixel,
           (r.right - r.left) * per_pixel, (r.bottom - r.top) * per_pixel};
@@ -492,14 +344,14 @@ void ProfitChartView::scroll_to_cell(leap_chart::GridCell cell) {
 
 double ProfitChartView::price_column_width() const {
   if (!grid_) return 0.0;
-  const double per_pixel = picture_rect().width() / (CHART_WIDTH * grid_->scale);
+  const double per_pixel = picture_rect().width() / (CHART_PIXEL_WIDTH * grid_->scale);
   return grid_->outer().left * per_pixel;
 }
 
 std::pair<double, double> ProfitChartView::heading_band() const {
   if (!grid_) return {0.0, 0.0};
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
   const double bottom = target.top() + grid_->outer().top * per_pixel;
   return {bottom - HEADING_BAND * grid_->scale * per_pixel, bottom};
 }
@@ -536,12 +388,13 @@ QSize ProfitChartView::fitted_picture_size() const {
   const double ratio = device_ratio();
   const chart_view::PixelSize box = chart_view::chart_box(
       {int(std::lround(room.width() * ratio)), int(std::lround(room.height() * ratio))});
-  const chart_view::PixelSize size = chart_view::fitted_size({CHART_WIDTH, CHART_HEIGHT}, box);
+  const chart_view::PixelSize size =
+      chart_view::fitted_size({CHART_PIXEL_WIDTH, CHART_PIXEL_HEIGHT}, box);
   return {size.width, size.height};
 }
 
 double ProfitChartView::fitted_zoom() const {
-  return fitted_picture_size().width() / device_ratio() / CHART_WIDTH;
+  return fitted_picture_size().width() / device_ratio() / CHART_PIXEL_WIDTH;
 }
 
 double ProfitChartView::display_zoom() const {
@@ -552,8 +405,8 @@ QRectF ProfitChartView::picture_rect() const {
   const double ratio = device_ratio();
   if (zoom_) {
     // Whole screen pixels, so that a picture drawn for this size is blitted one to one.
-    return {0, 0, std::round(CHART_WIDTH * *zoom_ * ratio) / ratio,
-            std::round(CHART_HEIGHT * *zoom_ * ratio) / ratio};
+    return {0, 0, std::round(CHART_PIXEL_WIDTH * *zoom_ * ratio) / ratio,
+            std::round(CHART_PIXEL_HEIGHT * *zoom_ * ratio) / ratio};
   }
   const QSize fitted = fitted_picture_size();
   const double width = fitted.width() / ratio;
@@ -571,8 +424,8 @@ void ProfitChartView::lay_out_canvas() {
     return;
   }
   scroll_->setWidgetResizable(false);
-  canvas_->setFixedSize(int(std::ceil(CHART_WIDTH * *zoom_)),
-                        int(std::ceil(CHART_HEIGHT * *zoom_)));
+  canvas_->setFixedSize(int(std::ceil(CHART_PIXEL_WIDTH * *zoom_)),
+                        int(std::ceil(CHART_PIXEL_HEIGHT * *zoom_)));
 }
 
 bool ProfitChartView::draws_anew() const {
@@ -584,7 +437,7 @@ void ProfitChartView::request_picture() {
   Request request{setup_serial_, *setup_, what_if_, 1.0, {}, nullptr, nullptr};
   if (draws_anew()) {
     const double scale = zoom_ ? std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE)
-                               : double(fitted_picture_size().width()) / CHART_WIDTH;
+                               : double(fitted_picture_size().width()) / CHART_PIXEL_WIDTH;
     request.scale = scale;
   } else {
     request.fit = fitted_picture_size();
