@@ -22,7 +22,7 @@ namespace leap_desktop {
 namespace {
 
 // The date headings stand in this many chart pixels above the grid.
-constexpr double HEADING_BAND = 50.0;
+constexpr double HEADING_BAND = 47.0;
 // Page Up and Page Down move the cell cursor by this many prices.
 constexpr int PAGE_ROWS = 5;
 

@@ -347,7 +347,7 @@ class ChartViewWidgetTest : public QObject {
       QCOMPARE(shown.pixel(p), picture.pixel(p.x(), p.y() + 900));
     }
     // The date headings: picture pixels from their band above the grid, at the columns in view.
-    const int band_top = grid.outer().top - 100;  // 50 chart pixels at 200 %
+    const int band_top = grid.outer().top - 94;  // 47 chart pixels at 200 %
     for (const QPoint p : {QPoint(600, 30), QPoint(700, 90)}) {
       QCOMPARE(shown.pixel(p), picture.pixel(p.x() + 1500, p.y() + band_top));
     }
