@@ -65,6 +65,9 @@ struct LeapSetup {
   std::optional<std::int64_t> open_interest;
   std::optional<std::int64_t> volume;
   std::optional<double> spread_pct;
+  // "YYYY-MM-DD": the local date `dte` counts from, read once by evaluate_leap. Empty in a setup
+  // made by hand; the chart then counts from the day it is drawn.
+  std::string as_of;
 };
 
 // The call nearest the money at one LEAP expiration.

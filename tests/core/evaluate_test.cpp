@@ -47,6 +47,7 @@ TEST_F(EvaluateTest, WorkedExample) {
   EXPECT_EQ(s.symbol, "ABC");
   EXPECT_EQ(s.expiration, expiry);
   EXPECT_EQ(s.dte, 400);
+  EXPECT_EQ(s.as_of, format_iso_date(today));  // the day the 400 days count from
   EXPECT_EQ(s.strike, 10);
   EXPECT_EQ(s.premium, 1.2);
   EXPECT_EQ(s.bid, 1.15);
