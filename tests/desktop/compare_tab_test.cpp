@@ -34,7 +34,7 @@ leap::testing::FakeSymbol nvda() {
   return symbol;
 }
 
-double shown_delta(const leap::ComparedCall& call) {
+double rounded_delta(const leap::ComparedCall& call) {
   return std::round(call.analysis.delta) / 100.0;
 }
 
@@ -154,7 +154,7 @@ class CompareTabTest : public QObject {
         expiration == 0 ? std::string() : rows[expiration == 1 ? 0 : 6].expiration;
     int expected = 0;
     for (const auto& call : rows) {
-      const double delta = shown_delta(call);
+      const double delta = rounded_delta(call);
       expected += delta >= min_delta - 1e-9 && delta <= max_delta + 1e-9 &&
                   (wanted.empty() || call.expiration == wanted);
     }
