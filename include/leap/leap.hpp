@@ -2,6 +2,8 @@
 #define LEAP_LEAP_HPP
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <leap/market_data.hpp>
 #include <optional>
@@ -92,6 +94,27 @@ struct CallChoice {
   std::optional<std::int64_t> volume;
   std::optional<double> spread_pct;
 };
+
+// The call nearest the money: the index of the first call whose strike is nearest `price`.
+// `strike_of(call)` gives a call's strike or none; calls without one are passed over. None when
+// no call has a strike. The listing's reference and the desktop's first selection both use it.
+template <typename Calls, typename StrikeOf>
+std::optional<std::size_t> nearest_the_money(const Calls& calls, double price, StrikeOf strike_of) {
+  std::optional<std::size_t> best;
+  double best_distance = 0.0;
+  std::size_t index = 0;
+  for (const auto& call : calls) {
+    if (const std::optional<double> strike = strike_of(call)) {
+      const double distance = std::abs(*strike - price);
+      if (!best || distance < best_distance) {
+        best = index;
+        best_distance = distance;
+      }
+    }
+    ++index;
+  }
+  return best;
+}
 
 // The outcome of evaluate_leap or list_leap_expirations: exactly one of a non-empty error,
 // a setup, or references.

@@ -11,25 +11,6 @@
 #include "leap_detail/unicode.hpp"
 
 namespace leap {
-namespace {
-
-// The row whose strike is closest to the price; the first listed of equally close rows.
-const ChainRow* reference_row(const std::vector<ChainRow>& rows, double price) {
-  const ChainRow* best = nullptr;
-  double best_distance = 0.0;
-  for (const auto& row : rows) {
-    const auto strike = listed_strike(row);
-    if (!strike) continue;
-    const double distance = std::abs(*strike - price);
-    if (!best || distance < best_distance) {
-      best = &row;
-      best_distance = distance;
-    }
-  }
-  return best;
-}
-
-}  // namespace
 
 LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   const CallDeadline deadline;
@@ -61,8 +42,10 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
     const int dte = leaps[i].second;
     const auto failed = guarded([&] {
       const auto rows = quote.feed->fetch_calls(expiration);
-      const ChainRow* row = reference_row(rows, quote.price);
-      if (!row) return;
+      const auto nearest = nearest_the_money(
+          rows, quote.price, [](const ChainRow& candidate) { return listed_strike(candidate); });
+      if (!nearest) return;
+      const ChainRow* row = &rows[*nearest];
       const Premium premium = _premium(*row);
       if (!(premium.premium > 0)) return;
       references.push_back({expiration, dte, *listed_strike(*row), premium.premium, premium.bid,

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "leap_desktop/call_table.hpp"
@@ -148,18 +147,11 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
       return;
     }
   }
-  std::optional<int> nearest;
-  double best_distance = std::numeric_limits<double>::infinity();
-  const auto& calls = call_model_->calls();
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const double distance = std::abs(calls[i].strike - current_price_);
-    if (distance < best_distance) {
-      best_distance = distance;
-      nearest = static_cast<int>(i);
-    }
-  }
+  const auto nearest = leap::nearest_the_money(
+      call_model_->calls(), current_price_,
+      [](const leap::CallChoice& call) { return std::optional(call.strike); });
   if (nearest) {
-    call_table_->select_only(*nearest);
+    call_table_->select_only(static_cast<int>(*nearest));
     contract_selected();
   }
 }

@@ -36,5 +36,26 @@ TEST(StockLikePick, ComparesTheDeltaAsShown) {
   for (const auto& c : cases) EXPECT_EQ(stock_like_pick(c.rows), c.pick) << c.what;
 }
 
+TEST(NearestTheMoney, FirstOfTheNearestStrikesSkippingRowsWithout) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<double>> strikes;
+    double price;
+    std::optional<std::size_t> nearest;
+  };
+  const Case cases[] = {
+      {"no calls", {}, 100, std::nullopt},
+      {"no strikes", {std::nullopt, std::nullopt}, 100, std::nullopt},
+      {"the nearest", {80, 95, 110, 120}, 100, 1},
+      {"the first of two equally near", {90, 110}, 100, 0},
+      {"a row without a strike is passed over", {std::nullopt, 130, 101}, 100, 2},
+      {"above every strike", {50, 60}, 500, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nearest_the_money(c.strikes, c.price, [](auto strike) { return strike; }), c.nearest)
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace leap::testing
