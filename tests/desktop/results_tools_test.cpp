@@ -58,9 +58,9 @@ struct CalculatedWindow {
   CalculatedWindow() {
     window.market->set_symbol("NVDA", stock(150, {300, 400, 500}, CHAIN));
     window.core->replace([this](CoreCalls& calls) {
-      calls.compare_leaps = [this](std::string_view symbol) {
+      calls.compare_leaps = [this](std::string_view symbol, const leap::CompareOptions& options) {
         ++comparisons;
-        return leap::compare_leaps(symbol);
+        return leap::compare_leaps(symbol, options);
       };
     });
     window.load(QStringLiteral("NVDA"));
