@@ -101,7 +101,7 @@ struct CompareOptions {
   // and it returns what it has.
   std::stop_token stop;
   // When given, every chain request also holds one of these slots while it runs.
-  std::shared_ptr<ChainSlots> slots;
+  std::shared_ptr<ChainSlots> chain_slots;
 };
 
 // The usable calls of the LEAP expirations with a strike from half to one and a half times the

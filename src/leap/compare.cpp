@@ -250,7 +250,7 @@ LeapComparison compare_leaps_on(std::string_view raw_symbol, const CompareOption
     leaps.resize(options.max_expirations);
   }
   const ChainRequest request{symbol,           price,        options.analysis,
-                             options.max_rows, options.stop, options.slots.get()};
+                             options.max_rows, options.stop, options.chain_slots.get()};
   auto fetched =
       fetch_chains(request, leaps, std::move(lookup.quote.feed), options.max_chains_in_flight);
   auto& outcomes = fetched.outcomes;

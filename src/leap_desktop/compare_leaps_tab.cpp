@@ -201,7 +201,7 @@ void CompareLeapsTab::load(const QString& symbol) {
   busy_->show();
   leap::CompareOptions options;
   options.stop = running_.get_token();
-  options.slots = slots_;
+  options.chain_slots = slots_;
   run_detached(
       mailbox_,
       [load = loader_, symbol = symbol.toStdString(), options] { return load(symbol, options); },

@@ -327,7 +327,8 @@ TEST_F(CompareTest, SharedSlotsBoundTheChainsInFlightTogether) {
   ASSERT_TRUE(slots->acquire({}, forever));
   ASSERT_TRUE(slots->acquire({}, forever));
   market->hold();
-  auto running = std::async(std::launch::async, [&] { return compare("ABC", {.slots = slots}); });
+  auto running =
+      std::async(std::launch::async, [&] { return compare("ABC", {.chain_slots = slots}); });
   ASSERT_TRUE(held(1));  // the quote
   market->release();
   ASSERT_TRUE(held(1));  // the expirations
