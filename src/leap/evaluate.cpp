@@ -124,6 +124,9 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   result.current_price = price;
   result.setup = compute_setup(symbol, price, expiration, dte, *listed_strike(*match), premium,
                                implied_vol_percent(*match), contracts);
+  result.setup->open_interest = listed_count(match->open_interest);
+  result.setup->volume = listed_count(match->volume);
+  result.setup->spread_pct = spread_percent(premium);
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -343,6 +344,21 @@ class ResultsToolsTest : public QObject {
                  QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
   }
 
+  // At 1280 x 820 every column shows without scrolling sideways; narrower, the table scrolls
+  // with expiration and strike fixed at the left.
+  void compare_fits_a_window_1280_wide() {
+    CalculatedWindow w;
+    auto* tab = w.window.app->findChild<CompareLeapsTab*>();
+    w.window.app->resize(1280, 820);
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QTRY_COMPARE(tab->table()->horizontalScrollBar()->maximum(), 0);
+    auto* fixed = tab->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    QVERIFY(!fixed->isVisible());
+    w.window.app->resize(980, 680);
+    QTRY_COMPARE(fixed->isVisible(), tab->table()->horizontalScrollBar()->maximum() > 0);
+  }
+
   // A double-click that cannot be used says why on the tab's status line.
   void an_unusable_double_click_says_why() {
     CalculatedWindow w;
@@ -375,7 +391,13 @@ class ResultsToolsTest : public QObject {
     // The window's own chain loads do not reach the market: every chain asked is compared.
     window.core->replace([](CoreCalls& calls) {
       calls.get_call_choices = [](std::string_view, std::string_view) {
-        return leap::CallChoicesAnswer{{leap::CallChoice{150, 16.5, 16.2, 16.8, 44}}, ""};
+        leap::CallChoice call;
+        call.strike = 150;
+        call.premium = 16.5;
+        call.bid = 16.2;
+        call.ask = 16.8;
+        call.implied_vol = 44;
+        return leap::CallChoicesAnswer{{call}, ""};
       };
     });
     const std::vector<QString> tickers = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF"};

@@ -71,9 +71,13 @@ std::optional<ReportedError> reported_error(const json& owner) {
 }
 
 ChainRow read_row(const json& row) {
-  return ChainRow{number(find(row, {"strike"})), number(find(row, {"bid"})),
-                  number(find(row, {"ask"})), number(find(row, {"lastPrice"})),
-                  number(find(row, {"impliedVolatility"}))};
+  return ChainRow{number(find(row, {"strike"})),
+                  number(find(row, {"bid"})),
+                  number(find(row, {"ask"})),
+                  number(find(row, {"lastPrice"})),
+                  number(find(row, {"impliedVolatility"})),
+                  number(find(row, {"openInterest"})),
+                  number(find(row, {"volume"}))};
 }
 
 }  // namespace
@@ -109,9 +113,11 @@ namespace {
 
 // The members of an option chain answer that are read; a chain row carries some fifteen, and a
 // chain may hold thousands of rows, so the others are dropped while parsing.
-constexpr std::array<std::string_view, 14> kOptionChainKeys = {
-    "optionChain", "result", "error",  "code", "description", "finance",   "expirationDates",
-    "options",     "calls",  "strike", "bid",  "ask",         "lastPrice", "impliedVolatility"};
+// Keep this list beside read_row and read_option_chain.
+constexpr std::array<std::string_view, 16> kOptionChainKeys = {
+    "optionChain",  "result", "error",  "code", "description", "finance",   "expirationDates",
+    "options",      "calls",  "strike", "bid",  "ask",         "lastPrice", "impliedVolatility",
+    "openInterest", "volume"};
 
 json parse_option_chain_answer(std::string_view body) {
   if (nests_deeper_than(body, kDeepestAnswer)) {
