@@ -121,11 +121,13 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   fixed_->setSelectionBehavior(QAbstractItemView::SelectRows);
   fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setFrameShape(QFrame::NoFrame);
   fixed_->verticalHeader()->hide();
   fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fixed_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   fixed_->horizontalHeader()->setSortIndicatorShown(true);
+  fixed_->horizontalHeader()->setSortIndicator(EXPIRATION_COLUMN, Qt::AscendingOrder);
   fixed_->horizontalHeader()->setSectionsClickable(true);
   for (int column = FIXED_COLUMNS; column < COMPARE_COLUMNS; ++column) {
     fixed_->setColumnHidden(column, true);
