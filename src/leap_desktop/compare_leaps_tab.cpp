@@ -108,6 +108,8 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->verticalHeader()->hide();
+  // Rows of one height: the view places thousands of them without measuring each.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   table_->horizontalHeader()->setResizeContentsPrecision(MEASURED_ROWS);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->sortByColumn(EXPIRATION_COLUMN, Qt::AscendingOrder);
@@ -123,6 +125,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   fixed_->setFocusPolicy(Qt::NoFocus);
   fixed_->setFrameShape(QFrame::NoFrame);
   fixed_->verticalHeader()->hide();
+  fixed_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   fixed_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

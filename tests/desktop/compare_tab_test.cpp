@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -11,8 +12,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -204,9 +205,10 @@ class CompareTabTest : public QObject {
 
   // A responsiveness check: a timer on the UI thread keeps ticking while the table fills.
   void fills_a_capped_comparison_without_stalling() {
-    const auto big = capped_comparison();
+    // Shared, so that the rows are copied on the worker, as a real comparison is made there.
+    const auto big = std::make_shared<const leap::LeapComparison>(capped_comparison());
     tab_ = std::make_unique<CompareLeapsTab>(
-        [big](const std::string&, const leap::CompareOptions&) { return big; });
+        [big](const std::string&, const leap::CompareOptions&) { return *big; });
     tab_->resize(1000, 600);
     tab_->show();
     QElapsedTimer clock;
@@ -221,10 +223,22 @@ class CompareTabTest : public QObject {
     });
     clock.start();
     ticker.start();
+    // For reading a failure: how long the timer waits on this machine with nothing to do.
+    {
+      QEventLoop idle;
+      QTimer::singleShot(300, &idle, &QEventLoop::quit);
+      idle.exec();
+    }
+    qInfo("longest gap of the UI thread when idle: %lld ms", longest);
+    longest = 0;
+    // A real event loop while waiting (QTRY_ sleeps between its looks, which the timer would
+    // count as a stall).
+    QSignalSpy loaded(tab_.get(), &CompareLeapsTab::loaded);
     tab_->load(QStringLiteral("BIG"));
-    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QVERIFY(loaded.wait(20000));
     ticker.stop();
     QCOMPARE(proxy()->rowCount(), int(leap::MAX_COMPARED_ROWS));
+    qInfo("longest gap of the UI thread while filling: %lld ms", longest);
     QVERIFY2(longest < 50, qPrintable(QStringLiteral("the UI thread stalled %1 ms").arg(longest)));
     // Sorting the whole table by a number is one step too.
     clock.restart();

@@ -43,7 +43,7 @@ class CompareLeapsTab : public QWidget {
  public:
   static constexpr int MOST_CHAINS_IN_FLIGHT = 4;
   // Rows added to the table per turn of the event loop while it fills.
-  static constexpr int ROWS_PER_STEP = 250;
+  static constexpr int ROWS_PER_STEP = 100;
 
   // Compares a symbol's calls on a worker thread; leap::compare_leaps unless given another.
   // It must pass the options on: they carry the stop and the shared chain slots.
