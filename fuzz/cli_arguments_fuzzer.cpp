@@ -24,6 +24,8 @@ void check(const leap_cli::Command& command) {
           require(answer.contracts >= 1 && answer.contracts <= 500, "contracts from 1 to 500");
         } else if constexpr (std::is_same_v<Answer, leap_cli::UsageError>) {
           require(!answer.problem.empty(), "a usage error says what is wrong");
+          // About a hundred characters of an argument, each at most a six-byte escape.
+          require(answer.problem.size() < 1000, "a usage error quotes a short piece of it");
         }
       },
       command);

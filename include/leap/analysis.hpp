@@ -1,9 +1,14 @@
 #ifndef LEAP_ANALYSIS_HPP
 #define LEAP_ANALYSIS_HPP
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <leap/leap.hpp>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,21 +80,67 @@ struct ComparedCall {
   PositionAnalysis analysis;
 };
 
+// A comparison reads at most this many LEAP expirations, the nearest ones: more than any listed
+// stock has, so only a faulty service meets the limit.
+inline constexpr std::size_t MAX_COMPARED_EXPIRATIONS = 40;
+// A comparison holds at most this many rows; the table stops there, in date and strike order.
+inline constexpr std::size_t MAX_COMPARED_ROWS = 5000;
+
+// Room for chains in flight, shared by comparisons that together may ask for no more than
+// `count` chains at once (those of one window, say). Thread-safe.
+class ChainSlots {
+ public:
+  explicit ChainSlots(int count) : free_(count) {}
+  ChainSlots(const ChainSlots&) = delete;
+  ChainSlots& operator=(const ChainSlots&) = delete;
+
+  // Waits for room; false when `stop` was requested or `until` passed first.
+  bool acquire(const std::stop_token& stop, std::chrono::steady_clock::time_point until);
+  void release();
+  // Chains in flight right now, for tests and status lines.
+  int in_use() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable_any freed_;
+  int free_;
+  int used_ = 0;
+};
+
 struct CompareOptions {
   AnalysisOptions analysis;
   // Chains fetched at the same time, 1 to 4 (values outside are clamped).
   int max_chains_in_flight = 4;
+  // The bounds of one comparison; see MAX_COMPARED_EXPIRATIONS and MAX_COMPARED_ROWS.
+  std::size_t max_expirations = MAX_COMPARED_EXPIRATIONS;
+  std::size_t max_rows = MAX_COMPARED_ROWS;
+  // Once requested, the comparison asks for nothing more, its requests end at their next check
+  // and it returns what it has.
+  std::stop_token stop;
+  // When given, every chain request also holds one of these slots while it runs.
+  std::shared_ptr<ChainSlots> chain_slots;
 };
 
-// Every usable call of every LEAP expiration with a strike from half to one and a half times the
-// stock price, rows in date order, then strike order. Data problems come back as the message
-// (empty on success), with the texts of list_leap_expirations; rows are then empty.
+// The usable calls of the LEAP expirations with a strike from half to one and a half times the
+// stock price, one row per strike of an expiration (the first listed), rows in date order, then
+// strike order, within the bounds of CompareOptions. Each listed date counts once.
+//
+// The message is empty when every LEAP expiration was read. With rows it says what is missing
+// ("8 of 10 LEAP expirations read; 2 not answered in time"): a partial answer. Without rows it
+// is the data problem, with the texts of list_leap_expirations.
 struct LeapComparison {
   std::string symbol;
   double current_price = 0.0;
   std::vector<ComparedCall> rows;
   std::string message;
+  std::size_t leap_expirations = 0;  // distinct LEAP expirations listed
+  std::size_t expirations_read = 0;  // of those, the ones whose rows are all in `rows`
 };
+
+// Whether a comparison with rows left some of them out (the message says what).
+inline bool is_partial(const LeapComparison& comparison) {
+  return !comparison.rows.empty() && !comparison.message.empty();
+}
 
 // Normalises the symbol, reads today's local date once, blocks while it asks the market data.
 // May be called from any thread.

@@ -57,6 +57,12 @@ class TickerFeed {
   virtual std::vector<std::string> fetch_expirations() = 0;
   // The call side of one expiration's chain, in the service's order; possibly none.
   virtual std::vector<ChainRow> fetch_calls(std::string_view expiration) = 0;
+
+  // A feed of the same symbol for another thread, which asks for a chain exactly as this one
+  // would after its fetch_expirations (by the time the service listed), and ends its requests
+  // by the same deadline. Made before the threads start; nothing when the feed cannot make one,
+  // and the caller opens a feed of its own.
+  virtual std::unique_ptr<TickerFeed> open_sibling() { return nullptr; }
 };
 
 // How long one call of an entry point may take in all, unless the client says otherwise.

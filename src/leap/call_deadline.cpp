@@ -23,7 +23,7 @@ constexpr milliseconds kLongestLimit{24 * 3600 * 1000};
 
 RunningCall start_call(milliseconds limit) {
   limit = std::clamp(limit, milliseconds::zero(), kLongestLimit);
-  return {Clock::now() + limit, limit};
+  return {Clock::now() + limit, limit, {}};
 }
 
 RunningCall start_call(const MarketDataClient& client) {
@@ -47,16 +47,24 @@ class DeadlineFeed final : public TickerFeed {
   std::vector<ChainRow> fetch_calls(std::string_view expiration) override {
     return ask([&] { return inner_->fetch_calls(expiration); });
   }
+  std::unique_ptr<TickerFeed> open_sibling() override {
+    auto sibling = inner_->open_sibling();
+    if (!sibling) return nullptr;
+    return std::make_unique<DeadlineFeed>(std::move(sibling), call_);
+  }
 
  private:
   bool passed() const { return Clock::now() >= call_.deadline; }
+  bool stopped() const { return call_.stop.stop_requested(); }
 
   template <typename Request>
   std::invoke_result_t<Request> ask(Request&& request) {
+    if (stopped()) throw CallStopped(std::string(messages::CALL_STOPPED));
     if (passed()) throw CallTimeLimitPassed(messages::call_time_limit_passed(call_.limit));
     try {
       return request();
     } catch (const FeedError& e) {
+      if (stopped()) throw CallStopped(std::string(messages::CALL_STOPPED));
       if (!passed()) throw;
       throw CallTimeLimitPassed(messages::call_time_limit_passed(call_.limit) + " (" + e.what() +
                                 ")");
@@ -79,6 +87,10 @@ CallDeadline::CallDeadline() : outermost_(!running_call) {
   }
 }
 
+CallDeadline::CallDeadline(std::stop_token stop) : CallDeadline() {
+  if (outermost_) running_call->stop = std::move(stop);
+}
+
 CallDeadline::CallDeadline(const CallShare& call) : outermost_(!running_call) {
   if (outermost_) running_call = call;
 }
@@ -89,6 +101,10 @@ CallShare CallDeadline::current() {
 
 CallDeadline::~CallDeadline() {
   if (outermost_) running_call.reset();
+}
+
+bool call_stop_requested() {
+  return running_call && running_call->stop.stop_requested();
 }
 
 std::unique_ptr<TickerFeed> open_call_feed(const std::string& symbol) {

@@ -21,9 +21,10 @@ std::string percent(double fraction) {
   return format_fixed(fraction * 100.0, 1) + "%";
 }
 
-// Right-aligned in `width` columns; the texts here are ASCII.
+// Right-aligned in `width` columns; the texts here are ASCII. A text too wide for its column
+// still keeps a space before it, so that huge values never run into their neighbours.
 std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+  return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
 }
 
 std::string table_row(const std::string& marker, const ComparedCall& row) {
@@ -38,11 +39,15 @@ std::string table_row(const std::string& marker, const ComparedCall& row) {
 }  // namespace
 
 std::string format_comparison(const LeapComparison& comparison) {
-  if (!comparison.message.empty()) return "\u274C " + comparison.message;
+  if (!comparison.message.empty() && comparison.rows.empty()) {
+    return "\u274C " + comparison.message;
+  }
 
   std::string text = kSeparator;
   text += "\n\U0001F4CA LEAP COMPARISON \u2014 $" + comparison.symbol + " | Stock " +
           money(comparison.current_price);
+  // Only a partial answer has a message and rows: it says what the table is missing.
+  if (is_partial(comparison)) text += "\n\u26A0\uFE0F " + comparison.message;
   text += "\nOne contract per row; delta per share; extrinsic value per month of time;";
   text += "\nPoP: probability of ending above breakeven (Black-Scholes, r 4%, IV held).";
   text += "\n";

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal_text.hpp"
+
 namespace leap_cli {
 namespace {
 
@@ -73,12 +75,12 @@ Command parse_arguments(std::span<const std::string> arguments) {
       }
       const auto pct = read_number<double>(text);
       if (!pct || !std::isfinite(*pct) || *pct < 0 || *pct >= kMaxDividendYieldPct) {
-        return UsageError{"--dividend-yield must be a percentage from 0 to below 100, not '" +
-                          text + "'"};
+        return UsageError{"--dividend-yield must be a percentage from 0 to below 100, not " +
+                          quoted_argument(text)};
       }
       dividend_yield_pct = *pct;
     } else if (!options_ended && argument.starts_with("--")) {
-      return UsageError{"unknown option '" + argument + "'"};
+      return UsageError{"unknown option " + quoted_argument(argument)};
     } else {
       positional.push_back(argument);
     }
@@ -103,15 +105,15 @@ Command parse_arguments(std::span<const std::string> arguments) {
                             chart_file.value_or(""), json, analysis,      dividend_yield};
   const auto strike = read_number<double>(positional[1]);
   if (!strike || !std::isfinite(*strike) || *strike <= 0) {
-    return UsageError{"STRIKE must be a positive number, not '" + positional[1] + "'"};
+    return UsageError{"STRIKE must be a positive number, not " + quoted_argument(positional[1])};
   }
   evaluate.strike = *strike;
   if (positional.size() == 4) {
     const auto contracts = read_number<int>(positional[3]);
     if (!contracts || *contracts < leap::MIN_CONTRACTS || *contracts > leap::MAX_CONTRACTS) {
-      return UsageError{"CONTRACTS must be a whole number from " +
-                        std::to_string(leap::MIN_CONTRACTS) + " to " +
-                        std::to_string(leap::MAX_CONTRACTS) + ", not '" + positional[3] + "'"};
+      return UsageError{
+          "CONTRACTS must be a whole number from " + std::to_string(leap::MIN_CONTRACTS) + " to " +
+          std::to_string(leap::MAX_CONTRACTS) + ", not " + quoted_argument(positional[3])};
     }
     evaluate.contracts = *contracts;
   }

@@ -8,12 +8,14 @@
 #include <leap_chart/leap_chart.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "analysis_text.hpp"
 #include "arguments.hpp"
 #include "json_output.hpp"
+#include "terminal_text.hpp"
 
 namespace {
 
@@ -33,7 +35,8 @@ constexpr const char* kOptionsHelp =
     "             continuous dividend yield in percent a year for the analysis (default 0).\n"
     "\n"
     "Market data comes from Yahoo Finance, or from the server named by LEAP_MARKET_DATA_URL.\n"
-    "Exit status: 0 on success, 1 when the result is an error, 2 for a usage error.\n";
+    "Exit status: 0 on success (a comparison with some rows included), 1 when the result\n"
+    "is an error or the output could not be written, 2 for a usage error.\n";
 
 // What follows the usage line; the limits come from the core, so the help says what
 // evaluate_leap accepts.
@@ -49,11 +52,12 @@ std::string help_text() {
          kOptionsHelp;
 }
 
-// Each text ends in a line feed; an empty line separates two texts.
-void print_texts(const std::vector<std::string>& texts) {
+// Each text ends in a line feed; an empty line separates two texts. The symbol as typed may
+// hold control characters: they are written as escapes.
+void print_texts(const std::vector<std::string>& texts, std::string_view symbol) {
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) std::cout << '\n';
-    std::cout << texts[i] << '\n';
+    std::cout << leap_cli::with_printable_symbol(texts[i], symbol) << '\n';
   }
   std::cout.flush();
 }
@@ -68,7 +72,7 @@ void print_json(const nlohmann::ordered_json& value) {
 }
 
 int report(const leap::LeapResult& result) {
-  print_texts(leap::format_leap_result(result));
+  print_texts(leap::format_leap_result(result), result.symbol);
   return status_of(result.error);
 }
 
@@ -79,16 +83,26 @@ int list(const leap_cli::ListReferences& request) {
   return status_of(result.error);
 }
 
+// A partial comparison is still an answer: the status says only whether any row came back.
 int compare(const leap_cli::CompareLeaps& request) {
   leap::CompareOptions options;
   options.analysis.dividend_yield = request.dividend_yield;
-  const auto comparison = leap::compare_leaps(request.symbol, options);
+  leap::LeapComparison comparison;
+  try {
+    comparison = leap::compare_leaps(request.symbol, options);
+  } catch (const std::exception& e) {
+    // Such as no thread to be had: still one answer in the form asked for.
+    std::cerr << "leap-cli: " << e.what() << "\n";
+    comparison = {};
+    comparison.symbol = request.symbol;
+    comparison.message = leap::DATA_UNAVAILABLE;
+  }
   if (request.json) {
     print_json(leap_cli::comparison_json(comparison));
   } else {
-    print_texts({leap::format_comparison(comparison)});
+    print_texts({leap::format_comparison(comparison)}, comparison.symbol);
   }
-  return status_of(comparison.message);
+  return comparison.rows.empty() ? 1 : 0;
 }
 
 // The report (or JSON), the analysis block when asked for, and the chart of an evaluated
@@ -106,7 +120,7 @@ int evaluate(const leap_cli::EvaluateContract& request) {
     if (request.analysis && analysis) {
       texts.push_back(leap_cli::format_analysis(*result.setup, *analysis));
     }
-    print_texts(texts);
+    print_texts(texts, result.symbol);
   }
   if (request.chart_file.empty() || !result.setup) return status;
   const auto png = leap_chart::build_profit_chart(*result.setup);
@@ -120,11 +134,15 @@ int evaluate(const leap_cli::EvaluateContract& request) {
   return status;
 }
 
-}  // namespace
+// Whatever was printed must have reached standard output: a full disk, a closed stdout or a
+// short write is a failure, not a success with lost output.
+int checked_output(int status) {
+  if (std::cout.flush()) return status;
+  std::cerr << "leap-cli: could not write to standard output\n";
+  return 1;
+}
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const auto command = leap_cli::parse_arguments(arguments);
+int run(const leap_cli::Command& command) {
   try {
     return std::visit(
         [](const auto& chosen) -> int {
@@ -148,4 +166,11 @@ int main(int argc, char** argv) {
     std::cerr << "leap-cli: " << e.what() << "\n";
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return checked_output(run(leap_cli::parse_arguments(arguments)));
 }

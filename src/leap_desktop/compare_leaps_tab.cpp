@@ -6,13 +6,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "leap_desktop/background_job.hpp"
@@ -22,29 +21,19 @@ namespace leap_desktop {
 namespace {
 
 const QString ALL_EXPIRATIONS = QStringLiteral("All expirations");
-const QString MARK = QStringLiteral("\u2605");
-const QString MARK_TIP =
-    QStringLiteral("Lowest time value per month among calls with delta \u2265 0.70");
+const QString MARK_NOTE =
+    QStringLiteral("\u2605 lowest time value per month among calls with delta \u2265 0.70.");
 
-// Where the row's values are kept for the filter, on the expiration cell.
-constexpr int DELTA_ROLE = Qt::UserRole + 2;
-constexpr int STRIKE_ROLE = Qt::UserRole + 3;
-
-double delta_per_contract(const leap::ComparedCall& call) {
-  return call.analysis.delta / leap::SHARES_PER_CONTRACT;
-}
-
-QStandardItem* cell(const QString& text, const QVariant& number) {
-  auto* item = new QStandardItem(text);
-  item->setData(number, SORT_ROLE);
-  item->setEditable(false);
-  item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return item;
-}
+// The columns that stay at the left when the table scrolls sideways.
+constexpr int FIXED_COLUMNS = STRIKE_COLUMN + 1;
+// Rows measured when the columns are fitted to their texts: enough to see the widest figures
+// without reading every row of a large comparison.
+constexpr int MEASURED_ROWS = 200;
 
 }  // namespace
 
-// Rows inside the delta range and of the chosen expiration.
+// Rows inside the delta range and of the chosen expiration. The delta compared is the one
+// shown, the same figure leap::stock_like_pick compares, so the filter and the mark agree.
 class CompareFilter final : public QSortFilterProxyModel {
  public:
   using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -59,11 +48,9 @@ class CompareFilter final : public QSortFilterProxyModel {
  protected:
   bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     const QModelIndex key = sourceModel()->index(row, EXPIRATION_COLUMN, parent);
-    const double delta = key.data(DELTA_ROLE).toDouble();
-    // Shown deltas have two decimals: a row that reads 0.70 passes a minimum of 0.70.
-    const double shown = std::round(delta * 100.0) / 100.0;
+    const double shown = key.data(SHOWN_DELTA_ROLE).toDouble();
     if (shown < min_delta_ - 1e-9 || shown > max_delta_ + 1e-9) return false;
-    return expiration_.isEmpty() || key.data(Qt::DisplayRole).toString() == expiration_;
+    return expiration_.isEmpty() || key.data(EXPIRATION_ROLE).toString() == expiration_;
   }
 
  private:
@@ -74,10 +61,12 @@ class CompareFilter final : public QSortFilterProxyModel {
 
 CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
     : QWidget(parent),
-      loader_(loader ? std::move(loader) : Loader([](const std::string& symbol) {
-        return leap::compare_leaps(symbol);
-      })),
-      mailbox_(std::make_shared<CompletionMailbox>(this)) {
+      loader_(loader ? std::move(loader)
+                     : Loader([](const std::string& symbol, const leap::CompareOptions& options) {
+                         return leap::compare_leaps(symbol, options);
+                       })),
+      mailbox_(std::make_shared<CompletionMailbox>(this)),
+      slots_(std::make_shared<leap::ChainSlots>(MOST_CHAINS_IN_FLIGHT)) {
   status_ = new QLabel(QStringLiteral("Load a ticker to compare its LEAP calls."));
   status_->setObjectName(QStringLiteral("compareStatus"));
   status_->setWordWrap(true);
@@ -105,26 +94,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   expiration_->addItem(ALL_EXPIRATIONS);
   expiration_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
-  model_ = new QStandardItemModel(0, COMPARE_COLUMNS, this);
-  model_->setHorizontalHeaderLabels(
-      {QString(), QStringLiteral("Expiration"), QStringLiteral("DTE"), QStringLiteral("Strike"),
-       QStringLiteral("Premium"), QStringLiteral("Delta"), QStringLiteral("Time value / month"),
-       QStringLiteral("Breakeven move"), QStringLiteral("Chance of profit"),
-       QStringLiteral("Leverage")});
-  const QStringList header_tips = {
-      MARK_TIP,
-      QStringLiteral("The day the call expires."),
-      QStringLiteral("Days from today to expiry."),
-      QStringLiteral("The listed strike price."),
-      QStringLiteral("The usable premium per share."),
-      QStringLiteral("Delta per contract: 0.70 moves like 70 shares of stock."),
-      QStringLiteral("Time value of one contract paid per month to expiry."),
-      QStringLiteral("How far the stock must rise by expiry to break even."),
-      QStringLiteral("The model's chance that the stock ends above the breakeven."),
-      QStringLiteral("Dollars of stock exposure per dollar paid.")};
-  for (int column = 0; column < COMPARE_COLUMNS; ++column) {
-    model_->horizontalHeaderItem(column)->setToolTip(header_tips[column]);
-  }
+  model_ = new CompareTableModel(this);
   filter_ = new CompareFilter(this);
   filter_->setSourceModel(model_);
   filter_->setSortRole(SORT_ROLE);
@@ -136,9 +106,58 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->verticalHeader()->hide();
-  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Rows of one height: the view places thousands of them without measuring each.
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  table_->horizontalHeader()->setResizeContentsPrecision(MEASURED_ROWS);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->sortByColumn(EXPIRATION_COLUMN, Qt::AscendingOrder);
+
+  // The leading columns again, over the table's left edge: shown while the table scrolls
+  // sideways, so that a row can always be told by its expiration and strike.
+  fixed_ = new QTableView(table_);
+  fixed_->setObjectName(QStringLiteral("compareFixedColumns"));
+  fixed_->setModel(filter_);
+  fixed_->setSelectionModel(table_->selectionModel());
+  fixed_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setFrameShape(QFrame::NoFrame);
+  fixed_->verticalHeader()->hide();
+  fixed_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  fixed_->horizontalHeader()->setSortIndicatorShown(true);
+  fixed_->horizontalHeader()->setSortIndicator(EXPIRATION_COLUMN, Qt::AscendingOrder);
+  fixed_->horizontalHeader()->setSectionsClickable(true);
+  for (int column = FIXED_COLUMNS; column < COMPARE_COLUMNS; ++column) {
+    fixed_->setColumnHidden(column, true);
+  }
+  fixed_->hide();
+  connect(table_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int column, int, int width) {
+            if (column < FIXED_COLUMNS) fixed_->setColumnWidth(column, width);
+            place_fixed_columns();
+          });
+  connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+          &CompareLeapsTab::place_fixed_columns);
+  connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(fixed_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    const auto* header = table_->horizontalHeader();
+    const bool again = header->sortIndicatorSection() == column;
+    table_->sortByColumn(column, again && header->sortIndicatorOrder() == Qt::AscendingOrder
+                                     ? Qt::DescendingOrder
+                                     : Qt::AscendingOrder);
+  });
+  connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this](int column, Qt::SortOrder order) {
+            fixed_->horizontalHeader()->setSortIndicator(column, order);
+          });
 
   auto* top = new QHBoxLayout;
   top->addWidget(status_, 1);
@@ -158,32 +177,39 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   layout->addLayout(filters);
   layout->addWidget(table_, 1);
 
-  const auto refilter = [this] {
-    const QString chosen =
-        expiration_->currentIndex() <= 0 ? QString() : expiration_->currentData().toString();
-    filter_->set_limits(delta_min_->value(), delta_max_->value(), chosen);
-  };
-  connect(delta_min_, &QDoubleSpinBox::valueChanged, this, refilter);
-  connect(delta_max_, &QDoubleSpinBox::valueChanged, this, refilter);
-  connect(expiration_, &QComboBox::currentIndexChanged, this, refilter);
+  connect(delta_min_, &QDoubleSpinBox::valueChanged, this, &CompareLeapsTab::refilter);
+  connect(delta_max_, &QDoubleSpinBox::valueChanged, this, &CompareLeapsTab::refilter);
+  connect(expiration_, &QComboBox::currentIndexChanged, this, &CompareLeapsTab::refilter);
   connect(table_, &QTableView::doubleClicked, this, &CompareLeapsTab::row_activated);
+  connect(fixed_, &QTableView::doubleClicked, this, &CompareLeapsTab::row_activated);
 }
 
 CompareLeapsTab::~CompareLeapsTab() {
+  running_.request_stop();
   mailbox_->close();
 }
 
+int CompareLeapsTab::chains_in_flight() const {
+  return slots_->in_use();
+}
+
 void CompareLeapsTab::load(const QString& symbol) {
+  running_.request_stop();
+  running_ = std::stop_source();
   const std::uint64_t generation = ++generation_;
   loading_ = true;
   comparison_.reset();
   marked_row_.reset();
-  model_->removeRows(0, model_->rowCount());
+  model_->clear();
   table_->setEnabled(false);
   status_->setText("Comparing LEAPs for $" + symbol.trimmed().toUpper() + "\u2026");
   busy_->show();
+  leap::CompareOptions options;
+  options.stop = running_.get_token();
+  options.chain_slots = slots_;
   run_detached(
-      mailbox_, [load = loader_, symbol = symbol.toStdString()] { return load(symbol); },
+      mailbox_,
+      [load = loader_, symbol = symbol.toStdString(), options] { return load(symbol, options); },
       [this, generation](std::optional<leap::LeapComparison> result, std::exception_ptr error) {
         if (generation != generation_) return;
         if (!result) {
@@ -194,31 +220,60 @@ void CompareLeapsTab::load(const QString& symbol) {
       });
 }
 
+void CompareLeapsTab::clear(const QString& reason) {
+  running_.request_stop();
+  ++generation_;  // a completion still on its way is dropped
+  loading_ = false;
+  comparison_.reset();
+  marked_row_.reset();
+  model_->clear();
+  fill_expirations();
+  busy_->hide();
+  table_->setEnabled(true);
+  status_->setText(reason);
+}
+
+void CompareLeapsTab::explain(const QString& why) {
+  status_->setText(why);
+}
+
 void CompareLeapsTab::show_comparison(leap::LeapComparison comparison) {
+  comparison_ = std::move(comparison);
+  const auto marked = leap::stock_like_pick(comparison_->rows);
+  marked_row_.reset();
+  if (marked) marked_row_ = static_cast<int>(*marked);
+  // The model takes its own copy; the comparison stays for the window's questions.
+  model_->reset(comparison_->rows, marked);
+  fill_expirations();
+  refilter();
+  if (!comparison_->message.empty() && comparison_->rows.empty()) {
+    status_->setText(QString::fromStdString(comparison_->message));
+  } else {
+    status_->setText(QStringLiteral("Filling the table\u2026"));
+  }
+  fill_step(generation_);
+}
+
+// Adds one step of rows, then lets the event loop run before the next.
+void CompareLeapsTab::fill_step(std::uint64_t generation) {
+  if (generation != generation_) return;
+  const bool first = model_->rowCount() == 0;
+  const bool more = model_->append_rows(ROWS_PER_STEP);
+  if (first && model_->rowCount() > 0) table_->resizeColumnsToContents();
+  if (more) {
+    QTimer::singleShot(0, this, [this, generation] { fill_step(generation); });
+    return;
+  }
+  fill_done();
+}
+
+void CompareLeapsTab::fill_done() {
   loading_ = false;
   busy_->hide();
   table_->setEnabled(true);
-  comparison_ = std::move(comparison);
-  fill_table();
   const auto& c = *comparison_;
-  if (!c.message.empty()) {
-    status_->setText(QString::fromStdString(c.message));
-  } else if (c.rows.empty()) {
-    status_->setText("$" + QString::fromStdString(c.symbol) +
-                     " lists no LEAP calls with a usable price near the money.");
-  } else {
-    std::set<std::string> expirations;
-    for (const auto& row : c.rows) expirations.insert(row.expiration);
-    status_->setText(
-        QString::number(c.rows.size()) + " calls of $" + QString::fromStdString(c.symbol) + " in " +
-        QString::number(expirations.size()) +
-        (expirations.size() == 1 ? " expiration" : " expirations") + ", stock at " +
-        money_text(c.current_price) + ". Double-click a row to use it." +
-        (marked_row_ ? " " + MARK + " " + MARK_TIP.front().toLower() + MARK_TIP.mid(1) + "."
-                     : QString()));
-  }
+  if (!c.rows.empty() || c.message.empty()) status_->setText(summary());
   if (marked_row_) {
-    // The marked call in view, wherever the sort puts it.
     const QModelIndex marked = filter_->mapFromSource(model_->index(*marked_row_, MARK_COLUMN));
     // After the view has laid out the new rows.
     QTimer::singleShot(0, table_, [table = table_, marked = QPersistentModelIndex(marked)] {
@@ -228,66 +283,41 @@ void CompareLeapsTab::show_comparison(leap::LeapComparison comparison) {
   emit loaded();
 }
 
-void CompareLeapsTab::fill_table() {
-  const auto& rows = comparison_->rows;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (delta_per_contract(rows[i]) < leap::STOCK_LIKE_DELTA) continue;
-    if (!marked_row_ ||
-        rows[i].analysis.extrinsic_per_month < rows[*marked_row_].analysis.extrinsic_per_month) {
-      marked_row_ = int(i);
-    }
+QString CompareLeapsTab::summary() const {
+  const auto& c = *comparison_;
+  if (c.rows.empty()) {
+    return "$" + QString::fromStdString(c.symbol) +
+           " lists no LEAP calls with a usable price near the money.";
   }
+  std::set<std::string> expirations;
+  for (const auto& row : c.rows) expirations.insert(row.expiration);
+  QString text = QString::number(c.rows.size()) + " calls of $" + QString::fromStdString(c.symbol) +
+                 " in " + QString::number(expirations.size()) +
+                 (expirations.size() == 1 ? " expiration" : " expirations") + ", stock at " +
+                 money_text(c.current_price) + ".";
+  if (leap::is_partial(c)) text += " \u26A0 Partial: " + QString::fromStdString(c.message) + ".";
+  text += " Double-click a row to use it.";
+  if (marked_row_) text += " " + MARK_NOTE;
+  return text;
+}
 
+void CompareLeapsTab::fill_expirations() {
   const QString previous =
       expiration_->currentIndex() > 0 ? expiration_->currentData().toString() : QString();
-  {
-    const QSignalBlocker blocker(expiration_);
-    expiration_->clear();
-    expiration_->addItem(ALL_EXPIRATIONS);
-    std::set<std::string> seen;
-    for (const auto& row : rows) {
-      if (!seen.insert(row.expiration).second) continue;
-      const QString date = QString::fromStdString(row.expiration);
-      expiration_->addItem(date + " (" + QString::number(row.dte) + " DTE)", date);
-    }
-    expiration_->setCurrentIndex(std::max(0, expiration_->findData(previous)));
+  const QSignalBlocker blocker(expiration_);
+  expiration_->clear();
+  expiration_->addItem(ALL_EXPIRATIONS);
+  if (!comparison_) return;
+  std::set<std::string> seen;
+  for (const auto& row : comparison_->rows) {
+    if (!seen.insert(row.expiration).second) continue;
+    const QString date = QString::fromStdString(row.expiration);
+    expiration_->addItem(date + " (" + QString::number(row.dte) + " DTE)", date);
   }
+  expiration_->setCurrentIndex(std::max(0, expiration_->findData(previous)));
+}
 
-  model_->setRowCount(0);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto& call = rows[i];
-    const auto& a = call.analysis;
-    const double delta = delta_per_contract(call);
-    auto* expiration = new QStandardItem(QString::fromStdString(call.expiration));
-    expiration->setData(QString::fromStdString(call.expiration), SORT_ROLE);
-    expiration->setData(delta, DELTA_ROLE);
-    expiration->setData(call.strike, STRIKE_ROLE);
-    expiration->setEditable(false);
-    const bool marked = marked_row_ == int(i);
-    QList<QStandardItem*> items{
-        cell(marked ? MARK : QString(), marked ? 1 : 0),
-        expiration,
-        cell(QString::number(call.dte), call.dte),
-        cell(money_text(call.strike), call.strike),
-        cell(money_text(call.premium), call.premium),
-        cell(number_text(delta, 2), delta),
-        cell(money_text(a.extrinsic_per_month), a.extrinsic_per_month),
-        cell(percent_text(a.breakeven_move_pct, 1, true), a.breakeven_move_pct),
-        cell(percent_text(a.probability_of_profit * 100.0), a.probability_of_profit),
-        cell(number_text(a.leverage, 1) + "\u00d7", a.leverage)};
-    items[MARK_COLUMN]->setTextAlignment(Qt::AlignCenter);
-    if (marked) {
-      for (auto* item : items) {
-        QFont font = item->font();
-        font.setBold(true);
-        item->setFont(font);
-        item->setBackground(QColor(255, 243, 196));
-        item->setForeground(QColor(20, 20, 20));
-        item->setToolTip(MARK_TIP);
-      }
-    }
-    model_->appendRow(items);
-  }
+void CompareLeapsTab::refilter() {
   const QString chosen =
       expiration_->currentIndex() <= 0 ? QString() : expiration_->currentData().toString();
   filter_->set_limits(delta_min_->value(), delta_max_->value(), chosen);
@@ -295,9 +325,23 @@ void CompareLeapsTab::fill_table() {
 
 void CompareLeapsTab::row_activated(const QModelIndex& proxy_index) {
   if (!proxy_index.isValid()) return;
-  const QModelIndex source = filter_->mapToSource(proxy_index);
-  const QModelIndex key = model_->index(source.row(), EXPIRATION_COLUMN);
-  emit callChosen(key.data(Qt::DisplayRole).toString(), key.data(STRIKE_ROLE).toDouble());
+  emit callChosen(proxy_index.data(EXPIRATION_ROLE).toString(),
+                  proxy_index.data(STRIKE_ROLE).toDouble());
+}
+
+void CompareLeapsTab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place_fixed_columns();
+}
+
+void CompareLeapsTab::place_fixed_columns() {
+  const bool scrolls = table_->horizontalScrollBar()->maximum() > 0;
+  fixed_->setVisible(scrolls);
+  if (!scrolls) return;
+  int width = 0;
+  for (int column = 0; column < FIXED_COLUMNS; ++column) width += table_->columnWidth(column);
+  fixed_->setGeometry(table_->frameWidth(), table_->frameWidth(), width,
+                      table_->viewport()->height() + table_->horizontalHeader()->height());
 }
 
 }  // namespace leap_desktop

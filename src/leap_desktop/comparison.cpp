@@ -29,15 +29,40 @@ std::optional<int> LeapDesktopApp::row_of_strike(double strike) const {
   return std::nullopt;
 }
 
+void LeapDesktopApp::clear_comparison_for_load() {
+  compared_symbol_.clear();
+  results_->compare_tab()->clear("Cleared for $" + symbol_ +
+                                 ": its LEAPs are compared when this tab is in front.");
+}
+
+void LeapDesktopApp::clear_comparison_after_failure(const QString& why) {
+  results_->compare_tab()->clear("Nothing to compare: $" + symbol_ + " could not be loaded. " +
+                                 why);
+}
+
 void LeapDesktopApp::choose_call(const QString& expiration, double strike) {
-  const auto& comparison = results_->compare_tab()->comparison();
+  CompareLeapsTab* tab = results_->compare_tab();
+  const auto& comparison = tab->comparison();
   // A comparison of a ticker the window no longer shows says nothing about its lists.
   if (!comparison || QString::fromStdString(comparison->symbol) != loaded_symbol_ ||
-      symbol_ != loaded_symbol_ || !expiration_combo_->isEnabled()) {
+      symbol_ != loaded_symbol_) {
+    tab->explain(
+        QStringLiteral("This row is of a ticker the window no longer shows: load it "
+                       "again to use the row."));
+    return;
+  }
+  if (!expiration_combo_->isEnabled()) {
+    tab->explain(
+        QStringLiteral("The window is still loading: double-click the row again when "
+                       "it is done."));
     return;
   }
   const int index = expiration_combo_->findData(expiration);
-  if (index < 0) return;
+  if (index < 0) {
+    tab->explain(expiration + " is not among the expirations listed for $" + loaded_symbol_ +
+                 " now: load the ticker again.");
+    return;
+  }
   if (index == expiration_combo_->currentIndex() && !call_model_->calls().empty()) {
     if (const std::optional<int> row = row_of_strike(strike)) {
       call_table_->select_only(*row);

@@ -27,6 +27,7 @@ void LeapDesktopApp::load_ticker() {
   }
   symbol_ = *normalized;
   ticker_entry_->setText(symbol_);
+  clear_comparison_for_load();
   _busy(true);
   set_loading_line(loading_ticker_line(symbol_));
 
@@ -66,12 +67,14 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
   }
   if (!result) {
     set_price_line(QStringLiteral("Could not load ticker"));
+    clear_comparison_after_failure(QString::fromStdString(failure_text(error)));
     _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));
     return;
   }
   const leap::ExpirationsAnswer& answer = result->value;
   if (!answer.message.empty()) {
     set_price_line(QStringLiteral("No usable options data"));
+    clear_comparison_after_failure(QString::fromStdString(answer.message));
     _show_error(options_unavailable_title(), QString::fromStdString(answer.message),
                 result->causes);
     return;

@@ -33,7 +33,10 @@ QFrame* tab_page(const char* name) {
 }  // namespace
 
 ResultsNotebook::ResultsNotebook(
-    std::string branding, std::function<leap::LeapComparison(const std::string& symbol)> compare,
+    std::string branding,
+    std::function<leap::LeapComparison(const std::string& symbol,
+                                       const leap::CompareOptions& options)>
+        compare,
     QWidget* parent)
     : QTabWidget(parent) {
   setObjectName(QStringLiteral("notebook"));
@@ -50,7 +53,7 @@ ResultsNotebook::ResultsNotebook(
 }
 
 QWidget* ResultsNotebook::make_compare_tab(
-    std::function<leap::LeapComparison(const std::string&)> compare) {
+    std::function<leap::LeapComparison(const std::string&, const leap::CompareOptions&)> compare) {
   QFrame* page = tab_page("compare_tab");
   compare_ = new CompareLeapsTab(std::move(compare));
   auto* layout = new QVBoxLayout(page);

@@ -139,8 +139,10 @@ void LeapDesktopApp::build_ui() {
   grid->addLayout(controls_cell, 0, 0);
   QFrame* results_card = styled_frame("results", "Card");
   results_ = new ResultsNotebook(
-      std::string(BRAND),
-      [compare = core_calls_.compare_leaps](const std::string& symbol) { return compare(symbol); });
+      std::string(BRAND), [compare = core_calls_.compare_leaps](
+                              const std::string& symbol, const leap::CompareOptions& options) {
+        return compare(symbol, options);
+      });
   column_in(results_card, 14)->addWidget(results_);
   results_->chart_tab()->set_saving(dialogs_, [this] { return symbol_; });
   connect(results_, &QTabWidget::currentChanged, this, &LeapDesktopApp::compare_if_shown);

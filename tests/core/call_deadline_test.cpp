@@ -96,9 +96,11 @@ TEST_F(CallDeadlineTest, TheComparisonsWorkersShareItsDeadline) {
   EXPECT_EQ(comparison.rows[0].expiration, a);
   EXPECT_EQ(comparison.rows[1].expiration, b);
   EXPECT_EQ(market->requests(), 4);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{
-                             "warning: Call chain unavailable for ABC " + c + ": " + too_long,
-                             "warning: Call chain unavailable for ABC " + d + ": " + too_long}));
+  // One warning stands for both chains the deadline cut off.
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"warning: Call chain unavailable for ABC " + c + ": " +
+                                      too_long + "; 1 later expiration not read in time either"}));
+  EXPECT_EQ(comparison.message, "2 of 4 LEAP expirations read; 2 not answered in time");
 }
 
 TEST_F(CallDeadlineTest, AnEntryPointInsideAnotherKeepsTheOuterDeadline) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 #include <future>
 #include <leap/analysis.hpp>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "core_fixture.hpp"
@@ -14,6 +16,9 @@
 
 namespace leap::testing {
 namespace {
+
+class CompareTest;
+FakeSymbol eight_expirations_for_test(const CompareTest& test);
 
 class CompareTest : public CoreTest {
  protected:
@@ -26,6 +31,8 @@ class CompareTest : public CoreTest {
     for (const auto& row : c.rows) out.emplace_back(row.expiration, row.strike);
     return out;
   }
+
+  friend FakeSymbol eight_expirations_for_test(const CompareTest& test);
 
   // Waits (for a loaded machine, generously) until `count` requests are held.
   bool held(int count) {
@@ -156,7 +163,7 @@ TEST_F(CompareTest, AnswersDataProblemsWithTheListingMessages) {
   EXPECT_EQ(market->request_log(), (std::vector<std::string>{"ABC last_price", "ABC closes 5d"}));
 }
 
-TEST_F(CompareTest, AFailingChainIsLeftOutWithAWarningInDateOrder) {
+TEST_F(CompareTest, AFailingChainIsLeftOutWithAWarningAndThePartialAnswerSaysSo) {
   const std::string a = in_days(300);
   const std::string b = in_days(400);
   const std::string c = in_days(500);
@@ -167,10 +174,14 @@ TEST_F(CompareTest, AFailingChainIsLeftOutWithAWarningInDateOrder) {
                                                 {a, Failure{Failure::Kind::not_found, "gone"}}}});
   const auto some = compare("ABC");
   EXPECT_EQ(keys(some), (std::vector<std::pair<std::string, double>>{{b, 100}}));
-  // Warnings in the market data's order of the expirations, whatever thread fetched them.
-  EXPECT_EQ(log.lines(),
-            (std::vector<std::string>{"warning: Call chain unavailable for ABC " + c + ": HTTP 502",
-                                      "warning: Call chain unavailable for ABC " + a + ": gone"}));
+  EXPECT_EQ(some.message, "1 of 3 LEAP expirations read; 2 unavailable");
+  EXPECT_TRUE(is_partial(some));
+  EXPECT_EQ(some.leap_expirations, 3u);
+  EXPECT_EQ(some.expirations_read, 1u);
+  // Warnings in date order, whatever thread fetched them.
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                             "warning: Call chain unavailable for ABC " + a + ": gone",
+                             "warning: Call chain unavailable for ABC " + c + ": HTTP 502"}));
 
   market->set_symbol("ABC", {.last_price = 100.0,
                              .expirations = {a, b},
@@ -180,9 +191,184 @@ TEST_F(CompareTest, AFailingChainIsLeftOutWithAWarningInDateOrder) {
   EXPECT_EQ(none.message, DATA_UNAVAILABLE);
   EXPECT_EQ(none.current_price, 100.0);
   EXPECT_TRUE(none.rows.empty());
+  EXPECT_FALSE(is_partial(none));
+}
+
+// Chains of `count` usable calls at strikes 50, 50.05, ... (all inside the window at 100).
+std::vector<ChainRow> many_strikes(int count) {
+  std::vector<ChainRow> rows;
+  for (int i = 0; i < count; ++i) rows.push_back(ChainRow{50.0 + 0.05 * i, 9.0, 9.2, {}, 0.3});
+  return rows;
+}
+
+TEST_F(CompareTest, BoundsWhatAFaultyServiceLists) {
+  struct Case {
+    const char* name;
+    std::vector<int> listed;  // days ahead; each gets a chain of `rows` calls
+    int rows;
+    std::size_t expected_rows;
+    std::size_t chains_asked;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a date listed three times", {400, 300, 400, 400}, 2, 4, 2, ""},
+      {"more expirations than compared",
+       [] {
+         std::vector<int> days;
+         for (int i = 0; i < 45; ++i) days.push_back(1000 - i);
+         return days;
+       }(),
+       1, 40, 40, "40 of 45 LEAP expirations read; 5 left out at the limit of 40 expirations"},
+      {"more rows than the table holds",
+       {300, 400, 500},
+       2001,
+       MAX_COMPARED_ROWS,
+       3,
+       "2 of 3 LEAP expirations read; 1 left out at the limit of 5,000 rows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    market = std::make_shared<FakeMarketData>();
+    set_market_data_client(market);
+    FakeSymbol data{.last_price = 100.0};
+    for (int days : c.listed) {
+      data.expirations.push_back(in_days(days));
+      data.chains[in_days(days)] = many_strikes(c.rows);
+    }
+    market->set_symbol("ABC", data);
+    const auto answer = compare("ABC");
+    EXPECT_EQ(answer.rows.size(), c.expected_rows);
+    EXPECT_EQ(answer.message, c.message);
+    const auto requests = market->request_log();
+    const std::vector<std::string> chains(requests.begin() + 2, requests.end());
+    EXPECT_EQ(chains.size(), c.chains_asked);
+    EXPECT_EQ(std::set<std::string>(chains.begin(), chains.end()).size(), c.chains_asked)
+        << "a chain asked twice";
+    if (c.listed.size() == 45) {
+      // The nearest 40: the 45 listed ran from 1000 days down to 956.
+      for (const auto& chain : chains) EXPECT_LE(chain, "ABC calls " + in_days(995));
+    }
+    for (std::size_t i = 1; i < answer.rows.size(); ++i) {
+      const auto& before = answer.rows[i - 1];
+      const auto& after = answer.rows[i];
+      EXPECT_TRUE(before.expiration < after.expiration ||
+                  (before.expiration == after.expiration && before.strike < after.strike))
+          << "rows " << i - 1 << " and " << i;
+    }
+  }
+}
+
+TEST_F(CompareTest, KeepsTheFirstListedRowOfAStrike) {
+  const std::string a = in_days(400);
+  std::vector<ChainRow> chain = {row(110, 4, 4)};
+  chain.push_back(row(100, 10, 10.4));
+  for (int i = 0; i < 3000; ++i) chain.push_back(row(100, 20, 21));
+  market->set_symbol("ABC", {.last_price = 100.0, .expirations = {a}, .chains = {{a, chain}}});
+  const auto c = compare("ABC");
+  EXPECT_EQ(keys(c), (std::vector<std::pair<std::string, double>>{{a, 100}, {a, 110}}));
+  ASSERT_EQ(c.rows.size(), 2u);
+  EXPECT_EQ(c.rows[0].premium, 10.2);
+  EXPECT_EQ(c.message, "");
+}
+
+TEST_F(CompareTest, PastTheDeadlineOneWarningStandsForEveryChainLeftOut) {
+  FakeSymbol data{.last_price = 100.0};
+  for (int i = 0; i < 10; ++i) {
+    data.expirations.push_back(in_days(300 + 30 * i));
+    data.chains[in_days(300 + 30 * i)] = {row(100, 9, 9.2)};
+  }
+  market->set_symbol("ABC", data);
+  market->set_call_time_limit(std::chrono::milliseconds(1000));
+  market->hold();
+  auto running = std::async(std::launch::async, [&] { return compare("ABC"); });
+  ASSERT_TRUE(held(1));  // the quote
+  market->release();
+  ASSERT_TRUE(held(1));  // the expirations
+  market->release();
+  ASSERT_TRUE(held(4));
+  // The four asked in time answer late; nothing is asked after the deadline.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  market->release_all();
+  const auto c = running.get();
+  EXPECT_EQ(c.rows.size(), 4u);
+  EXPECT_EQ(c.message, "4 of 10 LEAP expirations read; 6 not answered in time");
+  EXPECT_EQ(market->request_log().size(), 2u + 4u);
+  ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+  EXPECT_THAT(log.lines()[0], ::testing::StartsWith("warning: Call chain unavailable for ABC " +
+                                                    in_days(420) + ": "));
+  EXPECT_THAT(log.lines()[0], ::testing::EndsWith("; 5 later expirations not read in time either"));
+}
+
+TEST_F(CompareTest, AStoppedComparisonAsksForNothingMore) {
+  market->set_symbol("ABC", eight_expirations_for_test(*this));
+  market->hold();
+  std::stop_source stop;
+  auto running =
+      std::async(std::launch::async, [&] { return compare("ABC", {.stop = stop.get_token()}); });
+  ASSERT_TRUE(held(1));
+  market->release();
+  ASSERT_TRUE(held(1));
+  market->release();
+  ASSERT_TRUE(held(4));
+  stop.request_stop();
+  market->release_all();
+  const auto c = running.get();
+  // The four in flight end (this fake answers them anyway); none of the other four is asked.
+  EXPECT_EQ(market->request_log().size(), 2u + 4u);
+  EXPECT_THAT(c.message, ::testing::EndsWith("; 4 not asked: stopped"));
+  EXPECT_TRUE(log.lines().empty()) << ::testing::PrintToString(log.lines());
+}
+
+TEST_F(CompareTest, SharedSlotsBoundTheChainsInFlightTogether) {
+  market->set_symbol("ABC", eight_expirations_for_test(*this));
+  const auto slots = std::make_shared<ChainSlots>(4);
+  // Another comparison of the same window holds two of the four.
+  const auto forever = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  ASSERT_TRUE(slots->acquire({}, forever));
+  ASSERT_TRUE(slots->acquire({}, forever));
+  market->hold();
+  auto running =
+      std::async(std::launch::async, [&] { return compare("ABC", {.chain_slots = slots}); });
+  ASSERT_TRUE(held(1));  // the quote
+  market->release();
+  ASSERT_TRUE(held(1));  // the expirations
+  market->release();
+  ASSERT_TRUE(held(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(market->waiting(), 2);
+  EXPECT_EQ(slots->in_use(), 4);
+  slots->release();
+  slots->release();
+  ASSERT_TRUE(held(4));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(market->waiting(), 4);
+  market->release_all();
+  EXPECT_EQ(running.get().rows.size(), 8u);
+  EXPECT_EQ(slots->in_use(), 0);
+}
+
+TEST(ChainSlotsTest, AStopOrTheDeadlineEndsTheWait) {
+  ChainSlots slots(1);
+  const auto later = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  ASSERT_TRUE(slots.acquire({}, later));
+  EXPECT_FALSE(slots.acquire({}, std::chrono::steady_clock::now() + std::chrono::milliseconds(20)));
+  std::stop_source stop;
+  auto waiting =
+      std::async(std::launch::async, [&] { return slots.acquire(stop.get_token(), later); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  stop.request_stop();
+  EXPECT_FALSE(waiting.get());
+  slots.release();
+  EXPECT_TRUE(slots.acquire({}, later));
 }
 
 // Eight LEAP expirations, each with one usable call.
+FakeSymbol eight_expirations(const std::function<std::string(int)>& in_days);
+
+FakeSymbol eight_expirations_for_test(const CompareTest& test) {
+  return eight_expirations([&test](int d) { return test.in_days(d); });
+}
+
 FakeSymbol eight_expirations(const std::function<std::string(int)>& in_days) {
   FakeSymbol data{.last_price = 100.0};
   for (int i = 0; i < 8; ++i) {

@@ -2,12 +2,17 @@
 // choosing a call.
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -34,8 +39,24 @@ leap::testing::FakeSymbol nvda() {
   return symbol;
 }
 
-double rounded_delta(const leap::ComparedCall& call) {
-  return std::round(call.analysis.delta) / 100.0;
+// A comparison of the table's full size, made up: only its size and order matter here.
+leap::LeapComparison capped_comparison() {
+  leap::LeapComparison comparison;
+  comparison.symbol = "BIG";
+  comparison.current_price = 100.0;
+  for (std::size_t i = 0; i < leap::MAX_COMPARED_ROWS; ++i) {
+    leap::ComparedCall call;
+    call.expiration = "2028-01-" + QString::number(10 + int(i / 500)).toStdString();
+    call.dte = 400 + int(i / 500);
+    call.strike = 50.0 + 0.01 * double(i % 500);
+    call.premium = 10.0 + double(i % 37);
+    call.analysis.delta = double(i % 100);
+    call.analysis.extrinsic_per_month = double((i * 7919) % 1000);
+    call.analysis.probability_of_profit = double(i % 90) / 100.0;
+    call.analysis.leverage = double(i % 13);
+    comparison.rows.push_back(call);
+  }
+  return comparison;
 }
 
 }  // namespace
@@ -125,22 +146,27 @@ class CompareTabTest : public QObject {
     QCOMPARE(proxy()->index(2, STRIKE_COLUMN).data().toString(), QStringLiteral("$100.00"));
   }
 
+  // Shown deltas of the fixture (from leap-cli's comparison of the same chains): 400 days
+  // 0.88 0.84 0.74 0.63 0.52 0.33; 700 days 0.86 0.83 0.75 0.67 0.59 0.44.
   void filters_by_delta_and_expiration_data() {
     QTest::addColumn<double>("min_delta");
     QTest::addColumn<double>("max_delta");
     QTest::addColumn<int>("expiration");  // combo index; 0 is every expiration
-    QTest::newRow("all") << 0.0 << 1.0 << 0;
-    QTest::newRow("deep in the money") << 0.80 << 1.0 << 0;
-    QTest::newRow("middle band") << 0.55 << 0.75 << 0;
-    QTest::newRow("later expiration") << 0.0 << 1.0 << 2;
-    QTest::newRow("earlier, above 0.6") << 0.60 << 1.0 << 1;
-    QTest::newRow("empty band") << 0.99 << 1.0 << 0;
+    QTest::addColumn<int>("expected");
+    QTest::newRow("all") << 0.0 << 1.0 << 0 << 12;
+    QTest::newRow("deep in the money") << 0.80 << 1.0 << 0 << 4;
+    QTest::newRow("middle band") << 0.55 << 0.75 << 0 << 5;
+    QTest::newRow("bounds as shown") << 0.74 << 0.75 << 0 << 2;
+    QTest::newRow("later expiration") << 0.0 << 1.0 << 2 << 6;
+    QTest::newRow("earlier, above 0.6") << 0.60 << 1.0 << 1 << 4;
+    QTest::newRow("empty band") << 0.99 << 1.0 << 0 << 0;
   }
 
   void filters_by_delta_and_expiration() {
     QFETCH(double, min_delta);
     QFETCH(double, max_delta);
     QFETCH(int, expiration);
+    QFETCH(int, expected);
     load_nvda();
     auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compareExpiration"));
     QCOMPARE(combo->count(), 3);
@@ -148,50 +174,126 @@ class CompareTabTest : public QObject {
     tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMin"))->setValue(min_delta);
     tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMax"))->setValue(max_delta);
     combo->setCurrentIndex(expiration);
-
-    const auto& rows = tab_->comparison()->rows;
-    const std::string wanted =
-        expiration == 0 ? std::string() : rows[expiration == 1 ? 0 : 6].expiration;
-    int expected = 0;
-    for (const auto& call : rows) {
-      const double delta = rounded_delta(call);
-      expected += delta >= min_delta - 1e-9 && delta <= max_delta + 1e-9 &&
-                  (wanted.empty() || call.expiration == wanted);
-    }
     QCOMPARE(proxy()->rowCount(), expected);
+    const QString wanted =
+        expiration == 0 ? QString() : QString::fromStdString(date_in(expiration == 1 ? 400 : 700));
     for (int row = 0; row < proxy()->rowCount(); ++row) {
-      const double delta = proxy()->index(row, DELTA_COLUMN).data(SORT_ROLE).toDouble();
-      QVERIFY(std::round(delta * 100) / 100 >= min_delta - 1e-9);
-      if (!wanted.empty()) {
-        QCOMPARE(proxy()->index(row, EXPIRATION_COLUMN).data().toString().toStdString(), wanted);
-      }
+      if (!wanted.isEmpty()) QCOMPARE(proxy()->index(row, EXPIRATION_COLUMN).data(), wanted);
     }
   }
 
+  // The $90 call of 400 days: $39.95 of time value a month at delta 0.88, the least of the
+  // rows of delta 0.70 or more (leap-cli's comparison of the same chains).
   void marks_the_least_time_value_among_high_deltas() {
     load_nvda();
-    const auto& rows = tab_->comparison()->rows;
-    std::optional<int> expected;
-    for (int i = 0; i < int(rows.size()); ++i) {
-      if (rows[i].analysis.delta < 70.0) continue;
-      if (!expected ||
-          rows[i].analysis.extrinsic_per_month < rows[*expected].analysis.extrinsic_per_month) {
-        expected = i;
-      }
-    }
-    QVERIFY(expected.has_value());
-    QCOMPARE(tab_->marked_row(), expected);
+    QCOMPARE(tab_->marked_row(), std::optional<int>(0));
     int marks = 0;
     for (int row = 0; row < proxy()->rowCount(); ++row) {
       const QModelIndex mark = proxy()->index(row, MARK_COLUMN);
       if (mark.data().toString().isEmpty()) continue;
       ++marks;
-      QCOMPARE(proxy()->mapToSource(mark).row(), *expected);
+      QCOMPARE(proxy()->index(row, EXPIRATION_COLUMN).data().toString().toStdString(),
+               date_in(400));
+      QCOMPARE(proxy()->index(row, STRIKE_COLUMN).data().toString(), QStringLiteral("$90.00"));
+      QCOMPARE(proxy()->index(row, EXTRINSIC_COLUMN).data().toString(), QStringLiteral("$39.95"));
       QCOMPARE(proxy()->index(row, STRIKE_COLUMN).data(Qt::ToolTipRole).toString(),
                QStringLiteral("Lowest time value per month among calls with delta \u2265 0.70"));
       QVERIFY(proxy()->index(row, STRIKE_COLUMN).data(Qt::FontRole).value<QFont>().bold());
     }
     QCOMPARE(marks, 1);
+  }
+
+  // A responsiveness check: a timer on the UI thread keeps ticking while the table fills.
+  void fills_a_capped_comparison_without_stalling() {
+#ifdef LEAP_SANITIZED
+    QSKIP("a sanitizer slows the UI thread many times over; the plain build checks this");
+#endif
+    // Shared, so that the rows are copied on the worker, as a real comparison is made there.
+    const auto big = std::make_shared<const leap::LeapComparison>(capped_comparison());
+    tab_ = std::make_unique<CompareLeapsTab>(
+        [big](const std::string&, const leap::CompareOptions&) { return *big; });
+    tab_->resize(1000, 600);
+    tab_->show();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(2);
+    connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.elapsed();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    clock.start();
+    ticker.start();
+    // For reading a failure: how long the timer waits on this machine with nothing to do.
+    {
+      QEventLoop idle;
+      QTimer::singleShot(300, &idle, &QEventLoop::quit);
+      idle.exec();
+    }
+    qInfo("longest gap of the UI thread when idle: %lld ms", longest);
+    longest = 0;
+    // A real event loop while waiting (QTRY_ sleeps between its looks, which the timer would
+    // count as a stall).
+    QSignalSpy loaded(tab_.get(), &CompareLeapsTab::loaded);
+    tab_->load(QStringLiteral("BIG"));
+    QVERIFY(loaded.wait(20000));
+    ticker.stop();
+    QCOMPARE(proxy()->rowCount(), int(leap::MAX_COMPARED_ROWS));
+    qInfo("longest gap of the UI thread while filling: %lld ms", longest);
+    QVERIFY2(longest < 50, qPrintable(QStringLiteral("the UI thread stalled %1 ms").arg(longest)));
+    // Sorting the whole table by a number is one step too.
+    clock.restart();
+    tab_->table()->sortByColumn(EXTRINSIC_COLUMN, Qt::DescendingOrder);
+    QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed())));
+  }
+
+  void a_partial_comparison_says_so() {
+    tab_ = std::make_unique<CompareLeapsTab>([](const std::string&, const leap::CompareOptions&) {
+      auto partial = capped_comparison();
+      partial.rows.resize(3);
+      partial.message = "8 of 10 LEAP expirations read; 2 not answered in time";
+      return partial;
+    });
+    tab_->load(QStringLiteral("BIG"));
+    QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
+    QVERIFY(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))
+                ->text()
+                .contains(QStringLiteral(
+                    "\u26A0 Partial: 8 of 10 LEAP expirations read; 2 not answered in time.")));
+    QCOMPARE(proxy()->rowCount(), 3);
+  }
+
+  void clearing_stops_the_load_and_says_why() {
+    market_->hold();
+    tab_->load(QStringLiteral("NVDA"));
+    tab_->clear(QStringLiteral("Cleared for $AAPL."));
+    QVERIFY(!tab_->loading());
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+             QStringLiteral("Cleared for $AAPL."));
+    market_->release_all();
+    // The stopped load's answer never reaches the table.
+    QTest::qWait(100);
+    QCOMPARE(proxy()->rowCount(), 0);
+    QVERIFY(!tab_->comparison());
+  }
+
+  // Expiration and strike stay at the left while the table scrolls sideways.
+  void narrow_tables_keep_expiration_and_strike_in_view() {
+    load_nvda();
+    tab_->resize(380, 400);
+    QTRY_VERIFY(tab_->table()->horizontalScrollBar()->maximum() > 0);
+    auto* fixed = tab_->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    QVERIFY(fixed->isVisible());
+    for (int column = 0; column < COMPARE_COLUMNS; ++column) {
+      QCOMPARE(fixed->isColumnHidden(column), column > STRIKE_COLUMN);
+    }
+    tab_->table()->horizontalScrollBar()->setValue(tab_->table()->horizontalScrollBar()->maximum());
+    QCOMPARE(fixed->geometry().left(), tab_->table()->frameWidth());
+    QCOMPARE(fixed->columnWidth(STRIKE_COLUMN), tab_->table()->columnWidth(STRIKE_COLUMN));
+    tab_->resize(1200, 400);
+    QTRY_VERIFY(!fixed->isVisible());
   }
 
   void double_click_chooses_that_call() {

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -21,8 +22,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <atomic>
+#include <condition_variable>
 #include <leap_chart/leap_chart.hpp>
 #include <leap_chart/profit_picture.hpp>
+#include <mutex>
 
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_tab.hpp"
@@ -48,6 +51,75 @@ void move_pointer(QWidget* widget, QPoint at) {
   QCoreApplication::sendEvent(widget, &move);
 }
 
+// The market behind the window, with every chain request held at a gate until it opens:
+// counts the chains in flight at once.
+class GatedChains final : public leap::MarketDataClient {
+ public:
+  explicit GatedChains(std::shared_ptr<leap::MarketDataClient> inner) : inner_(std::move(inner)) {}
+
+  std::unique_ptr<leap::TickerFeed> open_feed(std::string_view symbol) override {
+    return std::make_unique<Feed>(inner_->open_feed(symbol), *this);
+  }
+  std::chrono::milliseconds call_time_limit() const override { return std::chrono::seconds(20); }
+
+  void open_gate() {
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+  int most_in_flight() const {
+    std::lock_guard lock(mutex_);
+    return most_;
+  }
+  int asked() const {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
+ private:
+  class Feed final : public leap::TickerFeed {
+   public:
+    Feed(std::unique_ptr<leap::TickerFeed> inner, GatedChains& gate)
+        : inner_(std::move(inner)), gate_(gate) {}
+    std::optional<double> fetch_last_price() override { return inner_->fetch_last_price(); }
+    std::vector<leap::DailyBar> fetch_daily_closes(std::string_view period) override {
+      return inner_->fetch_daily_closes(period);
+    }
+    std::vector<std::string> fetch_expirations() override { return inner_->fetch_expirations(); }
+    std::vector<leap::ChainRow> fetch_calls(std::string_view expiration) override {
+      gate_.enter();
+      auto rows = inner_->fetch_calls(expiration);
+      gate_.leave();
+      return rows;
+    }
+
+   private:
+    std::unique_ptr<leap::TickerFeed> inner_;
+    GatedChains& gate_;
+  };
+
+  void enter() {
+    std::unique_lock lock(mutex_);
+    ++asked_;
+    most_ = std::max(most_, ++in_flight_);
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void leave() {
+    std::lock_guard lock(mutex_);
+    --in_flight_;
+  }
+
+  std::shared_ptr<leap::MarketDataClient> inner_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  int in_flight_ = 0;
+  int most_ = 0;
+  int asked_ = 0;
+};
+
 std::vector<std::uint8_t> file_bytes(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
@@ -61,9 +133,9 @@ struct CalculatedWindow {
   CalculatedWindow() {
     window.market->set_symbol("NVDA", stock(150, {300, 400, 500}, CHAIN));
     window.core->replace([this](CoreCalls& calls) {
-      calls.compare_leaps = [this](std::string_view symbol) {
+      calls.compare_leaps = [this](std::string_view symbol, const leap::CompareOptions& options) {
         ++comparisons;
-        return leap::compare_leaps(symbol);
+        return leap::compare_leaps(symbol, options);
       };
     });
     window.load(QStringLiteral("NVDA"));
@@ -385,6 +457,110 @@ class ResultsToolsTest : public QObject {
     w.window.load(QStringLiteral("NVDA"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
     QCOMPARE(w.comparisons.load(), 2);
+  }
+
+  // A new ticker empties the comparison, saying so, before it loads again on demand; a ticker
+  // that fails to load leaves it empty with the reason.
+  void a_new_ticker_clears_the_comparison() {
+    CalculatedWindow w;
+    auto* tab = w.window.app->findChild<CompareLeapsTab*>();
+    auto* status = tab->findChild<QLabel*>(QStringLiteral("compareStatus"));
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QVERIFY(tab->table()->model()->rowCount() > 0);
+    w.ui.notebook->setCurrentIndex(0);
+
+    w.window.market->set_symbol("AAPL", stock(200, {300}, CHAIN));
+    w.window.load(QStringLiteral("AAPL"));
+    QCOMPARE(tab->table()->model()->rowCount(), 0);
+    QCOMPARE(
+        status->text(),
+        QStringLiteral("Cleared for $AAPL: its LEAPs are compared when this tab is in front."));
+
+    w.window.load(QStringLiteral("ZZZZ"));
+    QCOMPARE(tab->table()->model()->rowCount(), 0);
+    QCOMPARE(status->text(),
+             QStringLiteral("Nothing to compare: $ZZZZ could not be loaded. ") +
+                 QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
+  }
+
+  // At 1280 x 820 every column shows without scrolling sideways; narrower, the table scrolls
+  // with expiration and strike fixed at the left.
+  void compare_fits_a_window_1280_wide() {
+    CalculatedWindow w;
+    auto* tab = w.window.app->findChild<CompareLeapsTab*>();
+    w.window.app->resize(1280, 820);
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QTRY_COMPARE(tab->table()->horizontalScrollBar()->maximum(), 0);
+    auto* fixed = tab->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    QVERIFY(!fixed->isVisible());
+    w.window.app->resize(980, 680);
+    QTRY_COMPARE(fixed->isVisible(), tab->table()->horizontalScrollBar()->maximum() > 0);
+  }
+
+  // A double-click that cannot be used says why on the tab's status line.
+  void an_unusable_double_click_says_why() {
+    CalculatedWindow w;
+    auto* tab = w.window.app->findChild<CompareLeapsTab*>();
+    auto* status = tab->findChild<QLabel*>(QStringLiteral("compareStatus"));
+    w.ui.notebook->setCurrentWidget(tab->parentWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+
+    // While another chain loads, the window cannot take a call.
+    w.window.market->hold();
+    emit tab->callChosen(QString::fromStdString(date_in(500)), 150.0);
+    emit tab->callChosen(QString::fromStdString(date_in(400)), 150.0);
+    QCOMPARE(status->text(), QStringLiteral("The window is still loading: double-click the row "
+                                            "again when it is done."));
+    w.window.market->release_all();
+    QVERIFY(w.window.wait_for_jobs());
+
+    // An expiration the window does not list.
+    emit tab->callChosen(QStringLiteral("2099-01-16"), 150.0);
+    QCOMPARE(status->text(), QStringLiteral("2099-01-16 is not among the expirations listed for "
+                                            "$NVDA now: load the ticker again."));
+  }
+
+  // Six ticker loads in a row with the comparison in front: each stops the one before, and
+  // the window never has more than four chains in flight.
+  void six_loads_keep_four_chains_in_flight() {
+    TestWindow window;
+    const auto gated = std::make_shared<GatedChains>(window.market);
+    leap::set_market_data_client(gated);
+    // The window's own chain loads do not reach the market: every chain asked is compared.
+    window.core->replace([](CoreCalls& calls) {
+      calls.get_call_choices = [](std::string_view, std::string_view) {
+        leap::CallChoice call;
+        call.strike = 150;
+        call.premium = 16.5;
+        call.bid = 16.2;
+        call.ask = 16.8;
+        call.implied_vol = 44;
+        return leap::CallChoicesAnswer{{call}, ""};
+      };
+    });
+    const std::vector<QString> tickers = {"AAA", "BBB", "CCC", "DDD", "EEE", "FFF"};
+    for (const auto& ticker : tickers) {
+      window.market->set_symbol(ticker.toStdString(),
+                                stock(150, {300, 330, 360, 390, 420, 450, 480, 510}, CHAIN));
+    }
+    auto* tab = window.app->findChild<CompareLeapsTab*>();
+    window.ui->notebook->setCurrentWidget(tab->parentWidget());
+    for (const auto& ticker : tickers) {
+      window.load(ticker);
+      QTest::qWait(50);
+      QVERIFY(tab->chains_in_flight() <= CompareLeapsTab::MOST_CHAINS_IN_FLIGHT);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(gated->asked(), 4, 20000);
+    gated->open_gate();
+    QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
+    QCOMPARE(tab->comparison()->symbol, std::string("FFF"));
+    QCOMPARE(tab->comparison()->rows.size(), std::size_t(8 * CHAIN.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(tab->chains_in_flight(), 0, 20000);
+    QCOMPARE(gated->most_in_flight(), 4);
+    // The four held for the first, then the last one's eight: the stopped ones asked nothing.
+    QCOMPARE(gated->asked(), 4 + 8);
   }
 };
 

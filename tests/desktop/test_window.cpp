@@ -39,8 +39,8 @@ CoreCalls ReplaceableCalls::forwarding(std::shared_ptr<ReplaceableCalls> self) {
   calls.build_profit_chart = [self](const leap::LeapSetup& setup, std::string_view branding) {
     return self->current().build_profit_chart(setup, branding);
   };
-  calls.compare_leaps = [self](std::string_view symbol) {
-    return self->current().compare_leaps(symbol);
+  calls.compare_leaps = [self](std::string_view symbol, const leap::CompareOptions& options) {
+    return self->current().compare_leaps(symbol, options);
   };
   return calls;
 }

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +37,8 @@ struct Finished {
   int status = -1;
   std::string out;
   std::string err;
+  long peak_kb = 0;  // the child's largest resident set
+  double seconds = 0.0;
 };
 
 std::string read_file(const std::filesystem::path& path) {
@@ -43,15 +48,31 @@ std::string read_file(const std::filesystem::path& path) {
   return text.str();
 }
 
-// Runs leap-cli with `arguments`, its market data from `base_url`.
-Finished run_cli(const std::vector<std::string>& arguments, const std::string& base_url) {
+// Runs leap-cli with `arguments`, its market data from `base_url`; with `memory_kb`, under
+// `ulimit -v` of that many KiB.
+Finished run_cli(const std::vector<std::string>& arguments, const std::string& base_url,
+                 std::optional<long> memory_kb = std::nullopt) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("leap-cli-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   const auto out_path = folder / "out";
   const auto err_path = folder / "err";
 
+  const auto peak_path = folder / "peak";
   std::vector<std::string> words = {LEAP_CLI_PATH};
+  if (memory_kb) {
+    // time(1) starts the program from a small process of its own, so that its peak is the
+    // program's and not this test's (a spawned process keeps its parent's peak).
+    words = {"/usr/bin/time",
+             "-f",
+             "%M",
+             "-o",
+             peak_path.string(),
+             "/bin/sh",
+             "-c",
+             "ulimit -v " + std::to_string(*memory_kb) + " && exec \"$0\" \"$@\"",
+             LEAP_CLI_PATH};
+  }
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -76,11 +97,21 @@ Finished run_cli(const std::vector<std::string>& arguments, const std::string& b
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = 0;
   Finished finished;
-  if (posix_spawn(&child, LEAP_CLI_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
+  const auto started = std::chrono::steady_clock::now();
+  if (posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
   }
+  if (memory_kb) {
+    // After a line about a non-zero status, if any.
+    const std::string peak = read_file(peak_path);
+    const auto last_line = peak.find_last_of('\n', peak.size() >= 2 ? peak.size() - 2 : 0);
+    finished.peak_kb =
+        std::atol(peak.c_str() + (last_line == std::string::npos ? 0 : last_line + 1));
+  }
+  finished.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   posix_spawn_file_actions_destroy(&actions);
   finished.out = read_file(out_path);
   finished.err = read_file(err_path);
@@ -648,6 +679,186 @@ TEST(LeapCliHostileService, LogsNoRawControlCharacters) {
   EXPECT_LT(run.err.size(), 1000u);
   // One line per warning: no line feed came from the service.
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+}
+
+// Listed days ahead: `count` of them from `first`, `step` apart.
+nlohmann::json days_ahead(int first, int count, int step = 1) {
+  nlohmann::json days = nlohmann::json::array();
+  for (int i = 0; i < count; ++i) days.push_back(first + i * step);
+  return days;
+}
+
+nlohmann::json chain_fault(const char* kind, int expiration, int delay_ms = 0) {
+  return {{"request", "chain"},
+          {"kind", kind},
+          {"expiration", expiration},
+          {"status", 500},
+          {"delay_ms", delay_ms}};
+}
+
+// The epochs a listing of the symbol asks for, in the order asked; the comparison must ask for
+// the same ones (its first 40, each once).
+std::multiset<std::int64_t> chains_asked(const LoopbackMarket& market) {
+  const auto dates = market.server.stats().chain_dates;
+  return {dates.begin(), dates.end()};
+}
+
+TEST(LeapCliHostileService, ComparesWithinBoundsAndSaysWhatIsMissing) {
+  const nlohmann::json plain = {{"strikes", {50, 150, 10}}, {"iv", 0.4}};
+  const nlohmann::json one_strike = {{"strikes", {100, 100, 1}}, {"iv", 0.4}, {"repeat", 2000}};
+  const struct {
+    const char* name;
+    nlohmann::json symbol;
+    std::size_t rows;
+    std::string message;
+    int status;
+  } cases[] = {
+      {"2,000 expirations of 2,000 rows at one strike",
+       {{"expirations", days_ahead(270, 2000)}, {"chain_model", one_strike}},
+       40,
+       "40 of 2,000 LEAP expirations read; 1,960 left out at the limit of 40 expirations",
+       0},
+      {"10,000 plain expirations",
+       {{"expirations", days_ahead(270, 10000)}, {"chain_model", plain}},
+       40 * 11,
+       "40 of 10,000 LEAP expirations read; 9,960 left out at the limit of 40 expirations",
+       0},
+      {"one date listed 2,000 times",
+       {{"expirations", nlohmann::json(std::vector<int>(2000, 400))}, {"chain_model", plain}},
+       11,
+       "",
+       0},
+      {"times listed at 16:00 UTC",
+       {{"expirations", days_ahead(300, 12, 30)}, {"chain_model", plain}, {"listed_hour", 16}},
+       12 * 11,
+       "",
+       0},
+      {"two failing chains",
+       {{"expirations", days_ahead(300, 10, 30)},
+        {"chain_model", plain},
+        {"faults", {chain_fault("error", 300), chain_fault("error", 330)}}},
+       8 * 11,
+       "8 of 10 LEAP expirations read; 2 unavailable",
+       0},
+      {"two silent chains",
+       {{"expirations", days_ahead(300, 10, 30)},
+        {"chain_model", plain},
+        {"faults", {chain_fault("slow", 300, 60000), chain_fault("slow", 330, 60000)}}},
+       8 * 11,
+       "8 of 10 LEAP expirations read; 2 not answered in time",
+       0},
+      {"every chain failing",
+       {{"expirations", days_ahead(300, 3, 30)},
+        {"chain_model", plain},
+        {"faults", {{{"request", "chain"}, {"kind", "error"}}}}},
+       0,
+       std::string(DATA_UNAVAILABLE),
+       1},
+  };
+  constexpr int kLimitMs = 4000;
+  const ScopedEnvironment limit("LEAP_CALL_TIME_LIMIT_MS", std::to_string(kLimitMs));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json symbol = c.symbol;
+    symbol["price"] = 100.0;
+    symbol["closes"] = {100.0};
+    LoopbackMarket market(leap_symbol(symbol));
+    // Address space for the program, its four workers' stacks and their heaps; the resident
+    // bound is the one that matters.
+    const auto run = run_cli({"ODD", "--compare", "--json"}, market.server.url(), 1'000'000);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    const auto json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out.substr(0, 200);
+    EXPECT_EQ(json["message"], c.message);
+    EXPECT_EQ(json["rows"].size(), c.rows);
+    EXPECT_GT(run.peak_kb, 0);
+    EXPECT_LT(run.peak_kb, 200 * 1024);
+    EXPECT_LT(run.seconds, kLimitMs / 1000.0 + 1.0);
+    // A warning per failed chain, but after the deadline one for all.
+    std::istringstream warnings(run.err);
+    int late_warnings = 0;
+    for (std::string line; std::getline(warnings, line);) {
+      late_warnings += line.find("allowed for one call") != std::string::npos;
+    }
+    EXPECT_LE(late_warnings, 1) << run.err;
+
+    // The same chains as the listing (which reads all, the comparison the first 40), each
+    // asked once but for the retry of a failed one.
+    const auto compared = chains_asked(market);
+    const std::set<std::int64_t> compared_once(compared.begin(), compared.end());
+    if (symbol.contains("faults")) continue;
+    EXPECT_EQ(compared.size(), compared_once.size());
+    LoopbackMarket listing_market(leap_symbol(symbol));
+    run_cli({"ODD"}, listing_market.server.url());
+    const auto listed = chains_asked(listing_market);
+    // The listing may run out of time on a long list: its first ones are compared.
+    const std::set<std::int64_t> listed_once(listed.begin(), listed.end());
+    const std::size_t both = std::min(listed_once.size(), compared_once.size());
+    ASSERT_GT(both, 0u);
+    EXPECT_TRUE(std::equal(compared_once.begin(), std::next(compared_once.begin(), long(both)),
+                           listed_once.begin()));
+  }
+}
+
+TEST_F(LeapCli, PrintsAPartialComparisonWithItsMissingPartUnderTheHeading) {
+  nlohmann::json symbol = {{"price", 100.0},
+                           {"closes", {100.0}},
+                           {"expirations", days_ahead(300, 3, 30)},
+                           {"chain_model", {{"strikes", {90, 110, 10}}, {"iv", 0.4}}},
+                           {"faults", {chain_fault("error", 330)}}};
+  LoopbackMarket hostile(leap_symbol(symbol));
+  const auto run = run_cli({"ODD", "--compare"}, hostile.server.url());
+  EXPECT_EQ(run.status, 0);
+  std::istringstream lines(run.out);
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  EXPECT_EQ(line, "\U0001F4CA LEAP COMPARISON \u2014 $ODD | Stock $100.00");
+  std::getline(lines, line);
+  EXPECT_EQ(line, "\u26A0\uFE0F 2 of 3 LEAP expirations read; 1 unavailable");
+}
+
+TEST_F(LeapCli, FailsWhenItsOutputCannotBeWritten) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"NVDA"}, {"NVDA", "--compare", "--json"}, {"--help"}}) {
+    const std::string command = std::string("exec \"$0\" \"$@\" >/dev/full");
+    std::vector<std::string> words = {"-c", command, LEAP_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::string line = "/bin/sh";
+    for (const auto& word : words) line += " '" + word + "'";
+    line = "LEAP_MARKET_DATA_URL=" + market.server.url() + " " + line + " 2>/dev/null";
+    const int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << arguments[0] << " " << arguments.back();
+  }
+}
+
+TEST(LeapCliTerminal, EscapesControlCharactersOfATypedSymbol) {
+  // Known to the service, with nothing listed: the answer names the symbol.
+  const std::string typed = "OD\x1b[2JD\nX";
+  nlohmann::json scenario;
+  scenario["symbols"][typed] = {{"price", 100.0}, {"closes", {100.0}}};
+  LoopbackMarket market(scenario.dump());
+  for (const auto& form : std::vector<std::vector<std::string>>{{"--compare"}, {}}) {
+    std::vector<std::string> arguments = {typed};
+    arguments.insert(arguments.end(), form.begin(), form.end());
+    const auto run = run_cli(arguments, market.server.url());
+    EXPECT_THAT(
+        run.out,
+        StartsWith("\u274C No future options are currently listed for $OD\\x1b[2JD\\nX.\n"));
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  }
+}
+
+TEST(LeapCliUsageErrors, QuoteAtMostAHundredCharactersOfAnArgument) {
+  const std::string huge(120'000, '7');
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"NVDA", "x" + huge, "2027-01-15"}, {"NVDA", "--" + huge}}) {
+    const auto run = run_cli(arguments, "http://127.0.0.1:1");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_LT(run.err.size(), 600u);
+    EXPECT_THAT(run.err, HasSubstr("\u2026'"));
+  }
 }
 
 TEST(LeapCliSession, GoesOnWithTheConsentRoad) {

@@ -325,6 +325,24 @@ TEST(YahooRetries, NoOperationOutlastsTheTotalTimeout) {
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
 }
 
+// A connection kept from an earlier request has no connect time of its own: its silence is
+// still a slow answer, not a failure to connect.
+TEST(YahooRetries, ASlowAnswerOnAReusedConnectionTimesOut) {
+  LoopbackMarket market(
+      scenario_with(R"([{"request": "chain", "kind": "slow", "delay_ms": 10000}])"));
+  EXPECT_FALSE(market.client->open_feed("NVDA")->fetch_expirations().empty());
+  const long connections = market.server.stats().connections;
+  // Only one exchange fits before this deadline, so no retry on a new connection.
+  auto feed = market.client->open_feed_until("NVDA", Clock::now() + std::chrono::milliseconds(700));
+  try {
+    feed->fetch_calls(in_days(300));
+    ADD_FAILURE() << "no failure";
+  } catch (const FeedError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("Yahoo Finance did not answer within"));
+  }
+  EXPECT_EQ(market.server.stats().connections, connections);
+}
+
 TEST(YahooRetries, AnUnreachableFirstHostFallsBackToTheSecond) {
   LoopbackMarket market(scenario_with("[]"));
   const std::string dead = "http://127.0.0.1:" + std::to_string(unused_port());

@@ -386,6 +386,10 @@ struct FakeMarketServer::Impl {
         return;
       }
     }
+    if (date) {
+      std::lock_guard lock(mutex);
+      counted.chain_dates.push_back(*date);
+    }
     if (!admit(date ? RequestKind::chain : RequestKind::expirations, symbol, expiry, request,
                response)) {
       return;

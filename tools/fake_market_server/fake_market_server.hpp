@@ -1,9 +1,11 @@
 #ifndef LEAP_TESTS_FAKE_SERVER_FAKE_MARKET_SERVER_HPP
 #define LEAP_TESTS_FAKE_SERVER_FAKE_MARKET_SERVER_HPP
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "scenario.hpp"
 
@@ -13,7 +15,8 @@ struct ServerStats {
   long requests = 0;        // every request but those for /__stats
   long connections = 0;     // TCP connections accepted
   long accepting_gzip = 0;  // requests that accept gzip-compressed answers (and get them)
-  std::map<std::string, long> by_kind;  // cookie, crumb, price, closes, expirations, chain, other
+  std::map<std::string, long> by_kind;    // cookie, crumb, price, closes, expirations, chain, other
+  std::vector<std::int64_t> chain_dates;  // the date= of every chain request, in arrival order
 };
 
 // A local stand-in for the market-data service: the same paths and answer shapes, the cookie

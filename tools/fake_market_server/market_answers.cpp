@@ -59,21 +59,23 @@ json generated_rows(const std::string& symbol, const SymbolScenario& data, leap:
     // demo has both liquid and thin calls.
     const double moneyness = (strike / *spot - 1.0) / 0.2;
     const auto open_interest = std::llround(4000.0 * std::exp(-moneyness * moneyness));
-    rows.push_back({{"contractSymbol", contract_symbol(symbol, expiry, strike)},
-                    {"strike", strike},
-                    {"currency", "USD"},
-                    {"lastPrice", round_cents(value)},
-                    {"change", 0},
-                    {"percentChange", 0},
-                    {"volume", open_interest / 25},
-                    {"openInterest", open_interest},
-                    {"bid", round_cents(value * 0.98)},
-                    {"ask", round_cents(value * 1.02)},
-                    {"contractSize", "REGULAR"},
-                    {"expiration", epoch},
-                    {"lastTradeDate", utc_midnight(today) - 3600},
-                    {"impliedVolatility", model.implied_volatility},
-                    {"inTheMoney", *spot > strike}});
+    for (int copy = 0; copy < model.repeat; ++copy) {
+      rows.push_back({{"contractSymbol", contract_symbol(symbol, expiry, strike)},
+                      {"strike", strike},
+                      {"currency", "USD"},
+                      {"lastPrice", round_cents(value)},
+                      {"change", 0},
+                      {"percentChange", 0},
+                      {"volume", open_interest / 25},
+                      {"openInterest", open_interest},
+                      {"bid", round_cents(value * 0.98)},
+                      {"ask", round_cents(value * 1.02)},
+                      {"contractSize", "REGULAR"},
+                      {"expiration", epoch},
+                      {"lastTradeDate", utc_midnight(today) - 3600},
+                      {"impliedVolatility", model.implied_volatility},
+                      {"inTheMoney", *spot > strike}});
+    }
   }
   return rows;
 }
@@ -147,18 +149,22 @@ std::string options_answer(const std::string& symbol, const SymbolScenario& data
                            std::optional<std::int64_t> date, leap::Date today) {
   json epochs = json::array();
   std::vector<leap::Date> listed;
+  const auto listed_time = [&](leap::Date expiry) {
+    return utc_midnight(expiry) + std::int64_t{3600} * data.listed_hour;
+  };
   for (const auto& entry : data.expirations) {
     if (auto expiry = resolve_date(entry, today)) {
       listed.push_back(*expiry);
-      epochs.push_back(utc_midnight(*expiry));
+      epochs.push_back(listed_time(*expiry));
     }
   }
   json options = json::array();
-  if (!date && !listed.empty()) date = utc_midnight(listed.front());
+  if (!date && !listed.empty()) date = listed_time(listed.front());
   if (date) {
     json calls = json::array();
+    // Only the time listed: a chain asked for at another time of the same day has no calls.
     for (const auto& expiry : listed) {
-      if (utc_midnight(expiry) == *date) {
+      if (listed_time(expiry) == *date) {
         calls = rows_for(symbol, data, expiry, today);
         break;
       }

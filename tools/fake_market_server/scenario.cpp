@@ -61,9 +61,15 @@ SymbolScenario read_symbol(const json& entry) {
   if (entry.contains("chain_model")) {
     const auto& model = entry["chain_model"];
     const auto& strikes = model.at("strikes");
-    symbol.chain_model = ChainModel{strikes.at(0).get<double>(), strikes.at(1).get<double>(),
-                                    strikes.at(2).get<double>(), model.value("iv", 0.3)};
+    symbol.chain_model =
+        ChainModel{strikes.at(0).get<double>(), strikes.at(1).get<double>(),
+                   strikes.at(2).get<double>(), model.value("iv", 0.3), model.value("repeat", 1)};
     if (!(symbol.chain_model->step > 0)) throw std::runtime_error("chain_model step must be > 0");
+    if (symbol.chain_model->repeat < 1) throw std::runtime_error("chain_model repeat must be > 0");
+  }
+  symbol.listed_hour = entry.value("listed_hour", 0);
+  if (symbol.listed_hour < 0 || symbol.listed_hour > 23) {
+    throw std::runtime_error("listed_hour must be from 0 to 23");
   }
   symbol.faults = read_faults(entry);
   return symbol;

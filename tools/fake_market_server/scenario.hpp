@@ -30,6 +30,9 @@
 //       "expirations": [40, 300, "2027-01-15"],   days from today's local date, or dates
 //       "chains": { "300": [ROW...], "2027-01-15": [ROW...] },   call rows, served verbatim
 //       "chain_model": {"strikes": [50, 300, 5], "iv": 0.45},    rows for the other expirations
+//                                      ("repeat": N lists every generated row N times)
+//       "listed_hour": 16,             expirations listed at this hour UTC instead of midnight;
+//                                      a chain is then answered only for its listed time
 //       "faults": [ FAULT... ]
 //     }
 //   }
@@ -66,6 +69,7 @@ struct ChainModel {
   double last_strike = 0.0;
   double step = 1.0;
   double implied_volatility = 0.3;
+  int repeat = 1;
 };
 
 struct SymbolScenario {
@@ -74,6 +78,7 @@ struct SymbolScenario {
   std::vector<nlohmann::json> expirations;
   std::vector<std::pair<nlohmann::json, nlohmann::json>> chains;  // (offset or date, rows)
   std::optional<ChainModel> chain_model;
+  int listed_hour = 0;
   std::vector<Fault> faults;
 };
 

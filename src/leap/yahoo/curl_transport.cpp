@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "leap_detail/call_deadline.hpp"
 #include "leap_detail/messages.hpp"
 
 namespace leap::yahoo {
@@ -64,6 +65,12 @@ size_t collect_body(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   return bytes;
+}
+
+// Called by libcurl at least once a second while a transfer runs: a call its caller stopped
+// ends its request here rather than at its time-out.
+int end_if_stopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return leap::call_stop_requested() ? 1 : 0;
 }
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
@@ -258,16 +265,22 @@ Exchange CurlTransport::get(Lease& lease, const std::string& url, const std::str
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &collected);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, end_if_stopped);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
   const CURLcode code = curl_easy_perform(curl);
   curl_slist_free_all(headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
+  // A reused connection has no connect time of its own, but a request sent on it shows that
+  // it was connected: its time-out is a slow answer, not a failure to connect.
   curl_off_t connect_time = 0;
   curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connect_time);
-  exchange.error =
-      collected.too_large ? TransportError::unreadable : classify(code, connect_time > 0);
+  long request_bytes = 0;
+  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_bytes);
+  const bool connected = connect_time > 0 || request_bytes > 0;
+  exchange.error = collected.too_large ? TransportError::unreadable : classify(code, connected);
   if (collected.out_of_memory) exchange.error = TransportError::other;
   if (exchange.error != TransportError::none) {
     exchange.detail = error_text[0] ? error_text : curl_easy_strerror(code);

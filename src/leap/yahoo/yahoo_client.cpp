@@ -53,7 +53,8 @@ class YahooFeed final : public TickerFeed {
     return dates;
   }
 
-  // The chain is asked for by the listed epoch of that date, midnight UTC.
+  // The chain is asked for by the epoch listed for that date (the first, when a date is listed
+  // twice), or else by midnight UTC of the date.
   std::vector<ChainRow> fetch_calls(std::string_view expiration) override {
     std::optional<std::int64_t> epoch;
     if (const auto listed = listed_epochs_.find(expiration); listed != listed_epochs_.end()) {
@@ -65,6 +66,12 @@ class YahooFeed final : public TickerFeed {
       throw NotFoundError(messages::not_an_expiration_date(expiration));
     }
     return read_options("date=" + std::to_string(*epoch)).calls;
+  }
+
+  std::unique_ptr<TickerFeed> open_sibling() override {
+    auto sibling = std::make_unique<YahooFeed>(service_, symbol_, deadline_);
+    sibling->listed_epochs_ = listed_epochs_;
+    return sibling;
   }
 
  private:

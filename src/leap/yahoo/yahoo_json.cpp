@@ -1,6 +1,7 @@
 #include "leap_detail/yahoo/yahoo_json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -108,6 +109,33 @@ json parse_answer(std::string_view body) {
   return json::parse(body, nullptr, false);
 }
 
+namespace {
+
+// The members of an option chain answer that are read; a chain row carries some fifteen, and a
+// chain may hold thousands of rows, so the others are dropped while parsing.
+// Keep this list beside read_row and read_option_chain.
+constexpr std::array<std::string_view, 16> kOptionChainKeys = {
+    "optionChain",  "result", "error",  "code", "description", "finance",   "expirationDates",
+    "options",      "calls",  "strike", "bid",  "ask",         "lastPrice", "impliedVolatility",
+    "openInterest", "volume"};
+
+json parse_option_chain_answer(std::string_view body) {
+  if (nests_deeper_than(body, kDeepestAnswer)) {
+    throw FeedError(messages::unreadable_answer("nested deeper than " +
+                                                std::to_string(kDeepestAnswer) + " levels"));
+  }
+  const json::parser_callback_t only_read_members = [](int, json::parse_event_t event,
+                                                       json& parsed) {
+    if (event != json::parse_event_t::key) return true;
+    const auto& key = parsed.get_ref<const std::string&>();
+    return std::find(kOptionChainKeys.begin(), kOptionChainKeys.end(), key) !=
+           kOptionChainKeys.end();
+  };
+  return json::parse(body, only_read_members, false);
+}
+
+}  // namespace
+
 Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
   const json document = parse_answer(answer.body);
   const json* chart = document.is_discarded() ? nullptr : find(document, {"chart"});
@@ -136,7 +164,7 @@ Chart read_chart(const HttpAnswer& answer, std::string_view symbol) {
 
 OptionChain read_option_chain(const HttpAnswer& answer) {
   raise_for_answer(answer, std::nullopt);
-  const json document = parse_answer(answer.body);
+  const json document = parse_option_chain_answer(answer.body);
   if (document.is_discarded()) throw FeedError(messages::unreadable_answer("not JSON"));
   const json* chain = find(document, {"optionChain"});
   if (!chain || !chain->is_object())

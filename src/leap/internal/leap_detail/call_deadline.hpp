@@ -4,6 +4,7 @@
 #include <chrono>
 #include <leap/market_data.hpp>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace leap {
@@ -12,6 +13,7 @@ namespace leap {
 struct CallShare {
   MarketDataClient::Deadline deadline;
   std::chrono::milliseconds limit;
+  std::stop_token stop;  // a caller's wish to end the call early; none by default
 };
 
 // The end of one entry-point call: while one lives, every feed opened on this thread by
@@ -22,6 +24,9 @@ struct CallShare {
 class CallDeadline {
  public:
   CallDeadline();
+  // The same, for a call its caller may stop: once `stop` is requested, every request of the
+  // call ends at its next check with CallStopped.
+  explicit CallDeadline(std::stop_token stop);
   // Joins a call started on another thread: a worker of an entry point keeps its caller's
   // deadline.
   explicit CallDeadline(const CallShare& call);
@@ -42,6 +47,16 @@ class CallTimeLimitPassed : public FeedError {
  public:
   using FeedError::FeedError;
 };
+
+// A request made after the caller stopped the call, or cut short by it.
+class CallStopped : public FeedError {
+ public:
+  using FeedError::FeedError;
+};
+
+// Whether the call running on this thread has been stopped by its caller; the transport asks
+// this while a request runs, so that a stopped call's requests end at once.
+bool call_stop_requested();
 
 // The feed of a normalised symbol on the process-wide client, bounded by this thread's call
 // deadline (one of its own when no CallDeadline lives): a request asked for after the deadline,

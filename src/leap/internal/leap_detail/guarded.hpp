@@ -15,6 +15,7 @@ struct SpanFailure {
   bool not_found = false;  // a NotFoundError; anything else is a feed failure
   std::string message;
   bool out_of_time = false;  // the call's deadline passed: nothing more is worth asking
+  bool stopped = false;      // the caller stopped the call: nothing more is wanted
 };
 
 // Runs `work`, turning any failure into a value so that no market-data fault reaches a caller.
@@ -25,6 +26,8 @@ std::optional<SpanFailure> guarded(Work&& work) {
     return std::nullopt;
   } catch (const NotFoundError& e) {
     return SpanFailure{true, e.what()};
+  } catch (const CallStopped& e) {
+    return SpanFailure{false, e.what(), false, true};
   } catch (const CallTimeLimitPassed& e) {
     return SpanFailure{false, e.what(), true};
   } catch (const std::exception& e) {

@@ -53,6 +53,7 @@ std::string not_a_date(std::string_view expiration);
 std::string listed_expiration_not_a_date(std::string_view expiration);
 inline constexpr std::string_view NO_PRICE_ABOVE_ZERO = "the market data gives no price above zero";
 std::string call_time_limit_passed(std::chrono::milliseconds limit);
+inline constexpr std::string_view CALL_STOPPED = "the call was stopped by its caller";
 
 // Failure texts of the Yahoo Finance client: what went wrong in plain words, with the technical
 // detail in parentheses.

@@ -9,13 +9,15 @@
 #include <leap/analysis.hpp>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
+
+#include "leap_desktop/compare_table_model.hpp"
 
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QProgressBar;
-class QStandardItemModel;
 class QTableView;
 
 namespace leap_desktop {
@@ -23,60 +25,69 @@ namespace leap_desktop {
 class CompletionMailbox;
 class CompareFilter;
 
-// The columns of the comparison table.
-enum CompareColumn {
-  MARK_COLUMN,
-  EXPIRATION_COLUMN,
-  DTE_COLUMN,
-  STRIKE_COLUMN,
-  PREMIUM_COLUMN,
-  DELTA_COLUMN,
-  EXTRINSIC_COLUMN,
-  BREAKEVEN_COLUMN,
-  PROBABILITY_COLUMN,
-  LEVERAGE_COLUMN,
-  COMPARE_COLUMNS
-};
-
-// Each cell's number, by which the table sorts (the text is only for show).
-inline constexpr int SORT_ROLE = Qt::UserRole + 1;
-
 // Every LEAP call of a ticker side by side, loaded on a worker; a table sorted by numbers and
 // filtered by delta and expiration. The call with the least time value per month among those
-// with delta >= 0.70 is marked.
+// with delta >= 0.70 (leap::stock_like_pick, on the delta as shown) is marked.
+//
+// One comparison at a time: a new load, or clear(), stops the one running, whose requests end
+// at their next check; and all of the tab's comparisons together have at most
+// MOST_CHAINS_IN_FLIGHT chains in flight.
 //
 // Children: "compareStatus" (QLabel), "compareBusy" (QProgressBar, busy while loading),
 // "compareDeltaMin"/"compareDeltaMax" (QDoubleSpinBox, delta per contract 0-1),
-// "compareExpiration" (QComboBox, first item "All expirations"), "compareTable" (QTableView).
+// "compareExpiration" (QComboBox, first item "All expirations"), "compareTable" (QTableView) and
+// over its left edge "compareFixedColumns" (QTableView: mark, expiration and strike).
 class CompareLeapsTab : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr int MOST_CHAINS_IN_FLIGHT = 4;
+  // Rows added to the table per turn of the event loop while it fills.
+  static constexpr int ROWS_PER_STEP = 100;
+
   // Compares a symbol's calls on a worker thread; leap::compare_leaps unless given another.
-  using Loader = std::function<leap::LeapComparison(const std::string& symbol)>;
+  // It must pass the options on: they carry the stop and the shared chain slots.
+  using Loader = std::function<leap::LeapComparison(const std::string& symbol,
+                                                    const leap::CompareOptions& options)>;
 
   explicit CompareLeapsTab(Loader loader = {}, QWidget* parent = nullptr);
   ~CompareLeapsTab() override;
 
-  // Starts comparing the symbol's calls; a later load replaces an earlier one still running.
+  // Starts comparing the symbol's calls; stops a load still running and replaces it.
   void load(const QString& symbol);
+  // Stops a load still running and empties the table; `reason` becomes the status line.
+  void clear(const QString& reason);
+  // Says on the status line why something asked of the tab could not be done.
+  void explain(const QString& why);
+
+  // True from load() until the table is filled.
   bool loading() const { return loading_; }
   const std::optional<leap::LeapComparison>& comparison() const { return comparison_; }
   // The source row that is marked, if any.
   std::optional<int> marked_row() const { return marked_row_; }
+  // Chains the tab's comparisons have in flight right now.
+  int chains_in_flight() const;
 
   QTableView* table() const { return table_; }
 
  signals:
   // A row was double-clicked: its expiration ("YYYY-MM-DD") and listed strike.
   void callChosen(const QString& expiration, double strike);
-  // A load finished, whichever way.
+  // A load finished, whichever way, and its rows are in the table.
   void loaded();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void show_comparison(leap::LeapComparison comparison);
-  void fill_table();
+  void fill_step(std::uint64_t generation);
+  void fill_done();
+  void fill_expirations();
+  QString summary() const;
+  void refilter();
   void row_activated(const QModelIndex& proxy_index);
+  void place_fixed_columns();
 
   Loader loader_;
   std::optional<leap::LeapComparison> comparison_;
@@ -84,6 +95,8 @@ class CompareLeapsTab : public QWidget {
   bool loading_ = false;
   std::uint64_t generation_ = 0;
   std::shared_ptr<CompletionMailbox> mailbox_;
+  std::shared_ptr<leap::ChainSlots> slots_;
+  std::stop_source running_;
 
   QLabel* status_ = nullptr;
   QProgressBar* busy_ = nullptr;
@@ -91,7 +104,8 @@ class CompareLeapsTab : public QWidget {
   QDoubleSpinBox* delta_max_ = nullptr;
   QComboBox* expiration_ = nullptr;
   QTableView* table_ = nullptr;
-  QStandardItemModel* model_ = nullptr;
+  QTableView* fixed_ = nullptr;
+  CompareTableModel* model_ = nullptr;
   CompareFilter* filter_ = nullptr;
 };
 

@@ -27,8 +27,11 @@ struct CoreCalls {
           [](std::string_view symbol, double strike, std::string_view expiration, int contracts) {
             return leap::evaluate_leap(symbol, strike, expiration, contracts);
           };
-  std::function<leap::LeapComparison(std::string_view symbol)> compare_leaps =
-      [](std::string_view symbol) { return leap::compare_leaps(symbol); };
+  // The options carry the stop and the window's shared chain slots: pass them on.
+  std::function<leap::LeapComparison(std::string_view symbol, const leap::CompareOptions& options)>
+      compare_leaps = [](std::string_view symbol, const leap::CompareOptions& options) {
+        return leap::compare_leaps(symbol, options);
+      };
   std::function<std::vector<std::uint8_t>(const leap::LeapSetup& setup, std::string_view branding)>
       build_profit_chart = [](const leap::LeapSetup& setup, std::string_view branding) {
         return leap_chart::build_profit_chart(setup, branding);

@@ -81,6 +81,10 @@ class LeapDesktopApp final : public QMainWindow {
   void compare_if_shown();
   // Shows `expiration` in the list and, once its chain is in, selects the call at `strike`.
   void choose_call(const QString& expiration, double strike);
+  // The comparison of the ticker before is stopped and emptied, saying why: a new ticker is
+  // loading, or its load failed with `why`.
+  void clear_comparison_for_load();
+  void clear_comparison_after_failure(const QString& why);
 
  private:
   // ---- Layout, one region each ----

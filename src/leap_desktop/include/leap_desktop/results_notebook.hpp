@@ -31,7 +31,9 @@ class ResultsNotebook final : public QTabWidget {
  public:
   // `branding` goes on charts drawn anew; `compare` loads the comparison of a symbol.
   ResultsNotebook(std::string branding,
-                  std::function<leap::LeapComparison(const std::string& symbol)> compare,
+                  std::function<leap::LeapComparison(const std::string& symbol,
+                                                     const leap::CompareOptions& options)>
+                      compare,
                   QWidget* parent = nullptr);
 
   // Replaces the whole report; the user can only read it.
@@ -59,7 +61,8 @@ class ResultsNotebook final : public QTabWidget {
  private:
   QWidget* make_summary_tab();
   QWidget* make_analysis_tab();
-  QWidget* make_compare_tab(std::function<leap::LeapComparison(const std::string&)> compare);
+  QWidget* make_compare_tab(
+      std::function<leap::LeapComparison(const std::string&, const leap::CompareOptions&)> compare);
 
   QPlainTextEdit* summary_text_ = nullptr;
   QPushButton* copy_button_ = nullptr;
