@@ -1,7 +1,9 @@
 #ifndef LEAP_ANALYSIS_HPP
 #define LEAP_ANALYSIS_HPP
 
+#include <cstddef>
 #include <leap/leap.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +77,19 @@ struct LeapComparison {
 // Normalises the symbol, reads today's local date once, blocks while it asks the market data.
 // May be called from any thread.
 LeapComparison compare_leaps(std::string_view symbol, const CompareOptions& options = {});
+
+// Delta per share of one contract as comparisons show it, rounded to two decimals; the stock-like
+// rules compare this figure, so a row that reads 0.70 counts as 0.70.
+double shown_delta(const ComparedCall& call);
+
+// The stock-like pick: the index of the row whose time value costs least per month among rows of
+// shown delta STOCK_LIKE_DELTA or more, the first of equals; none when no row qualifies.
+std::optional<std::size_t> stock_like_pick(const std::vector<ComparedCall>& rows);
+
+// The comparison as a table for an 80-column terminal, one block per expiration, the stock-like
+// pick marked with "*"; lines joined by line feeds. A comparison with a message gives its error
+// line.
+std::string format_comparison(const LeapComparison& comparison);
 
 }  // namespace leap
 

@@ -86,7 +86,7 @@ int compare(const leap_cli::CompareLeaps& request) {
   if (request.json) {
     print_json(leap_cli::comparison_json(comparison));
   } else {
-    print_texts({leap_cli::format_comparison(comparison)});
+    print_texts({leap::format_comparison(comparison)});
   }
   return status_of(comparison.message);
 }

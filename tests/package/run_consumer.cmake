@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and builds and runs the consumers against it.
-# Expects BUILD_DIR, SOURCE_DIR and WORK_DIR.
+# Expects BUILD_DIR, SOURCE_DIR, WORK_DIR and GENERATOR.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(PREFIX "${WORK_DIR}/prefix")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"

@@ -1,7 +1,8 @@
 # Builds the consumer project against the leap package in PREFIX, once per component, and runs
 # it. The core's consumer must configure with none of the chart's libraries to be found: finding
 # any of them is switched off for it, so a core that still needed one fails here.
-# Expects PREFIX, SOURCE_DIR and WORK_DIR; included by the scripts of the package tests.
+# Expects PREFIX, SOURCE_DIR, WORK_DIR and GENERATOR (the build's own); included by the scripts
+# of the package tests.
 function(run step)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT status EQUAL 0)
@@ -19,9 +20,14 @@ foreach(component core chart)
     endforeach()
   endif()
   set(build "${WORK_DIR}/${component}")
-  run("configure (${component})" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G Ninja
+  run("configure (${component})" "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
       "-DCMAKE_PREFIX_PATH=${PREFIX}" -DCMAKE_BUILD_TYPE=Release -DLEAP_COMPONENT=${component}
       ${hidden})
-  run("build (${component})" "${CMAKE_COMMAND}" --build "${build}")
-  run("run (${component})" "${build}/leap_consumer")
+  run("build (${component})" "${CMAKE_COMMAND}" --build "${build}" --config Release)
+  # A multi-configuration generator puts the program in its configuration's folder.
+  set(program "${build}/leap_consumer")
+  if(EXISTS "${build}/Release/leap_consumer")
+    set(program "${build}/Release/leap_consumer")
+  endif()
+  run("run (${component})" "${program}")
 endforeach()

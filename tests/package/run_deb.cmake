@@ -1,7 +1,7 @@
 # Builds the Debian packages of the build, unpacks them into a scratch root as dpkg would
 # install them, and uses what they hold: leap-cli --help, the man page, the menu entry and its
 # icons, and the CMake package through the consumers.
-# Expects BUILD_DIR, SOURCE_DIR, WORK_DIR, CPACK_COMMAND and WITH_DESKTOP.
+# Expects BUILD_DIR, SOURCE_DIR, WORK_DIR, GENERATOR, CPACK_COMMAND and WITH_DESKTOP.
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(root "${WORK_DIR}/root")
 

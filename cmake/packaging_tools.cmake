@@ -1,0 +1,23 @@
+# Finds the tools the packaging folder runs: help2man and gzip for the man pages and, with the
+# desktop program, netpbm for its icons and the validators of its menu entry and metainfo.
+# Sets LEAP_PACKAGING_TOOLS_FOUND and LEAP_PACKAGING_TOOLS_MISSING (the programs not found).
+set(leap_packaging_programs help2man gzip)
+if(LEAP_BUILD_DESKTOP)
+  list(APPEND leap_packaging_programs pngtopam pamscale pamtopng)
+  if(LEAP_BUILD_TESTS)
+    list(APPEND leap_packaging_programs desktop-file-validate appstreamcli)
+  endif()
+endif()
+set(LEAP_PACKAGING_TOOLS_MISSING)
+foreach(program IN LISTS leap_packaging_programs)
+  string(MAKE_C_IDENTIFIER "LEAP_TOOL_${program}" variable)
+  find_program(${variable} ${program})
+  if(NOT ${variable})
+    list(APPEND LEAP_PACKAGING_TOOLS_MISSING ${program})
+  endif()
+endforeach()
+if(LEAP_PACKAGING_TOOLS_MISSING)
+  set(LEAP_PACKAGING_TOOLS_FOUND OFF)
+else()
+  set(LEAP_PACKAGING_TOOLS_FOUND ON)
+endif()
