@@ -95,10 +95,10 @@ HttpAnswer Bot::command(const Interaction& interaction, Clock::TimePoint arrived
     return json_answer(ephemeral_response(usage->text));
   }
   if (const auto wait = rate_limit_.admit(interaction.user_id)) {
-    return json_answer(ephemeral_response(
-        "You can start " + std::to_string(COMMANDS_PER_WINDOW) +
-        " commands a minute. Try again in " + std::to_string(wait->count()) +
-        (wait->count() == 1 ? " second." : " seconds.")));
+    return json_answer(ephemeral_response("You can start " + std::to_string(COMMANDS_PER_WINDOW) +
+                                          " commands a minute. Try again in " +
+                                          std::to_string(wait->count()) +
+                                          (wait->count() == 1 ? " second." : " seconds.")));
   }
   ++in_flight_;
   const bool accepted =

@@ -56,8 +56,8 @@ std::variant<CommandRequest, UsageError> read_leap(const Interaction& interactio
     const auto* count = std::get_if<std::int64_t>(&contracts_option->value);
     if (!count) return UsageError{"Contracts must be a whole number. " + std::string(kLeapForm)};
     // Out of range stays out of range, so that the library answers it with its own text.
-    request.contracts = static_cast<int>(std::clamp<std::int64_t>(
-        *count, leap::MIN_CONTRACTS - 1, leap::MAX_CONTRACTS + 1));
+    request.contracts = static_cast<int>(
+        std::clamp<std::int64_t>(*count, leap::MIN_CONTRACTS - 1, leap::MAX_CONTRACTS + 1));
   }
   return request;
 }

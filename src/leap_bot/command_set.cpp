@@ -14,12 +14,8 @@ constexpr int kInteger = 4;
 constexpr int kNumber = 10;
 
 json symbol_option() {
-  return {{"type", kString},
-          {"name", "symbol"},
-          {"description", "Ticker symbol, such as NVDA"},
-          {"required", true},
-          {"min_length", 1},
-          {"max_length", 20}};
+  return {{"type", kString},  {"name", "symbol"}, {"description", "Ticker symbol, such as NVDA"},
+          {"required", true}, {"min_length", 1},  {"max_length", 20}};
 }
 
 }  // namespace
@@ -29,24 +25,23 @@ std::string command_set_json() {
       {"name", "leap"},
       {"type", kSubcommandChatInput},
       {"description", "LEAP listing of a symbol, or one long call evaluated with its profit chart"},
-      {"options",
-       json::array({symbol_option(),
-                    {{"type", kNumber},
-                     {"name", "strike"},
-                     {"description", "Strike price per share (with an expiration)"},
-                     {"required", false},
-                     {"min_value", 0.01}},
-                    {{"type", kString},
-                     {"name", "expiration"},
-                     {"description", "Expiration date, YYYY-MM-DD (with a strike)"},
-                     {"required", false},
-                     {"autocomplete", true}},
-                    {{"type", kInteger},
-                     {"name", "contracts"},
-                     {"description", "Number of contracts (default 1)"},
-                     {"required", false},
-                     {"min_value", leap::MIN_CONTRACTS},
-                     {"max_value", leap::MAX_CONTRACTS}}})}};
+      {"options", json::array({symbol_option(),
+                               {{"type", kNumber},
+                                {"name", "strike"},
+                                {"description", "Strike price per share (with an expiration)"},
+                                {"required", false},
+                                {"min_value", 0.01}},
+                               {{"type", kString},
+                                {"name", "expiration"},
+                                {"description", "Expiration date, YYYY-MM-DD (with a strike)"},
+                                {"required", false},
+                                {"autocomplete", true}},
+                               {{"type", kInteger},
+                                {"name", "contracts"},
+                                {"description", "Number of contracts (default 1)"},
+                                {"required", false},
+                                {"min_value", leap::MIN_CONTRACTS},
+                                {"max_value", leap::MAX_CONTRACTS}}})}};
   json compare_command = {
       {"name", "leap-compare"},
       {"type", kSubcommandChatInput},

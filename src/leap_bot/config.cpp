@@ -60,8 +60,9 @@ std::variant<Config, ConfigError> read_config(Mode mode, const EnvironmentLookup
 
   if (const auto api = value_of(lookup, "LEAP_BOT_API_URL"); !api.empty()) {
     if (!api.starts_with("https://") && !api.starts_with("http://")) {
-      return ConfigError{"LEAP_BOT_API_URL must start with https:// (or http:// for a local "
-                         "stand-in)."};
+      return ConfigError{
+          "LEAP_BOT_API_URL must start with https:// (or http:// for a local "
+          "stand-in)."};
     }
     std::string url(api);
     while (url.ends_with('/')) url.pop_back();
@@ -94,8 +95,9 @@ std::variant<Config, ConfigError> read_config(Mode mode, const EnvironmentLookup
 
   if (const auto listen = value_of(lookup, "LEAP_BOT_LISTEN"); !listen.empty()) {
     if (!parse_listen(listen, config)) {
-      return ConfigError{"LEAP_BOT_LISTEN must be an address and a port, such as 127.0.0.1:8787 "
-                         "or [::1]:8787."};
+      return ConfigError{
+          "LEAP_BOT_LISTEN must be an address and a port, such as 127.0.0.1:8787 "
+          "or [::1]:8787."};
     }
   }
   return config;

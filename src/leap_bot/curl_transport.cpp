@@ -95,8 +95,8 @@ WebhookReply CurlWebhookTransport::send(const WebhookRequest& request) {
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   reply.status = static_cast<int>(status);
   curl_off_t retry_after = -1;
-  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK &&
-      retry_after >= 0 && status == 429) {
+  if (curl_easy_getinfo(curl, CURLINFO_RETRY_AFTER, &retry_after) == CURLE_OK && retry_after >= 0 &&
+      status == 429) {
     reply.retry_after_header = static_cast<double>(retry_after);
   }
   return reply;

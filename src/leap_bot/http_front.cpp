@@ -44,14 +44,14 @@ HttpFront::HttpFront(Bot& bot) : impl_(std::make_unique<Impl>(bot)) {
   server.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("ok", "text/plain");
   });
-  server.Post("/interactions", [this](const httplib::Request& request,
-                                      httplib::Response& response) {
-    const auto answer = impl_->bot.handle(request.get_header_value("X-Signature-Ed25519"),
-                                          request.get_header_value("X-Signature-Timestamp"),
-                                          request.body);
-    response.status = answer.status;
-    if (!answer.body.empty()) response.set_content(answer.body, "application/json");
-  });
+  server.Post(
+      "/interactions", [this](const httplib::Request& request, httplib::Response& response) {
+        const auto answer =
+            impl_->bot.handle(request.get_header_value("X-Signature-Ed25519"),
+                              request.get_header_value("X-Signature-Timestamp"), request.body);
+        response.status = answer.status;
+        if (!answer.body.empty()) response.set_content(answer.body, "application/json");
+      });
 }
 
 HttpFront::~HttpFront() {

@@ -20,8 +20,8 @@ constexpr std::size_t kMaxStringValue = 6000;
 
 bool url_safe(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.';
   });
 }
 
@@ -121,8 +121,7 @@ std::variant<Interaction, ParseError> parse_interaction(std::string_view body) {
   if (interaction.command_name.size() > kMaxNameLength) {
     return ParseError{"the command name is too long"};
   }
-  if (const auto options = data->find("options");
-      options != data->end() && options->is_array()) {
+  if (const auto options = data->find("options"); options != data->end() && options->is_array()) {
     for (const auto& option : *options) {
       if (interaction.options.size() == kMaxOptions) break;
       if (auto read = read_option(option)) interaction.options.push_back(std::move(*read));
@@ -132,8 +131,9 @@ std::variant<Interaction, ParseError> parse_interaction(std::string_view body) {
 }
 
 const OptionValue* find_option(const Interaction& interaction, std::string_view name) {
-  const auto found = std::find_if(interaction.options.begin(), interaction.options.end(),
-                                  [name](const OptionValue& option) { return option.name == name; });
+  const auto found =
+      std::find_if(interaction.options.begin(), interaction.options.end(),
+                   [name](const OptionValue& option) { return option.name == name; });
   return found == interaction.options.end() ? nullptr : &*found;
 }
 

@@ -33,13 +33,12 @@ std::string deferred_response() {
 }
 
 std::string ephemeral_response(const std::string& text) {
-  return dump({{"type", kChannelMessage},
-               {"data",
-                {{"content", text}, {"flags", kEphemeral}, {"allowed_mentions", no_mentions()}}}});
+  return dump(
+      {{"type", kChannelMessage},
+       {"data", {{"content", text}, {"flags", kEphemeral}, {"allowed_mentions", no_mentions()}}}});
 }
 
-std::string autocomplete_response(
-    const std::vector<std::pair<std::string, std::string>>& choices) {
+std::string autocomplete_response(const std::vector<std::pair<std::string, std::string>>& choices) {
   json list = json::array();
   for (const auto& [name, value] : choices) {
     if (list.size() == 25) break;

@@ -10,8 +10,7 @@
 
 namespace leap_bot {
 
-SignatureCheck::SignatureCheck(const std::array<unsigned char, 32>& public_key)
-    : key_(public_key) {
+SignatureCheck::SignatureCheck(const std::array<unsigned char, 32>& public_key) : key_(public_key) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
 }
 
@@ -23,8 +22,8 @@ Verdict SignatureCheck::check(std::string_view signature_hex, std::string_view t
   std::array<unsigned char, crypto_sign_BYTES> signature{};
   std::size_t length = 0;
   if (signature_hex.size() != 2 * signature.size() ||
-      sodium_hex2bin(signature.data(), signature.size(), signature_hex.data(),
-                     signature_hex.size(), nullptr, &length, nullptr) != 0 ||
+      sodium_hex2bin(signature.data(), signature.size(), signature_hex.data(), signature_hex.size(),
+                     nullptr, &length, nullptr) != 0 ||
       length != signature.size()) {
     return Verdict::bad_signature;
   }
@@ -33,8 +32,8 @@ Verdict SignatureCheck::check(std::string_view signature_hex, std::string_view t
   message.reserve(timestamp.size() + body.size());
   message.insert(message.end(), timestamp.begin(), timestamp.end());
   message.insert(message.end(), body.begin(), body.end());
-  if (crypto_sign_verify_detached(signature.data(), message.data(), message.size(),
-                                  key_.data()) != 0) {
+  if (crypto_sign_verify_detached(signature.data(), message.data(), message.size(), key_.data()) !=
+      0) {
     return Verdict::bad_signature;
   }
 

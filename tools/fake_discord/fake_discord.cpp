@@ -31,16 +31,16 @@ json interaction(int type, const std::string& id, const std::string& token,
     if (option.focused) entry["focused"] = true;
     list.push_back(entry);
   }
-  return {{"id", id},
-          {"application_id", APPLICATION_ID},
-          {"type", type},
-          {"token", token},
-          {"version", 1},
-          {"locale", "en-US"},
-          {"guild_id", "1200000000000000001"},
-          {"member", {{"user", {{"id", user_id}, {"username", "tester"}}}}},
-          {"data", {{"id", "1300000000000000001"}, {"name", name}, {"type", 1},
-                    {"options", list}}}};
+  return {
+      {"id", id},
+      {"application_id", APPLICATION_ID},
+      {"type", type},
+      {"token", token},
+      {"version", 1},
+      {"locale", "en-US"},
+      {"guild_id", "1200000000000000001"},
+      {"member", {{"user", {{"id", user_id}, {"username", "tester"}}}}},
+      {"data", {{"id", "1300000000000000001"}, {"name", name}, {"type", 1}, {"options", list}}}};
 }
 
 }  // namespace
@@ -111,10 +111,10 @@ struct FakeDiscord::Impl {
       if (!scripted->body.empty()) response.set_content(scripted->body, "application/json");
     } else {
       response.status = 200;
-      response.set_content(json{{"id", "1400000000000000001"}, {"content", call.payload.value(
-                                                                   "content", "")}}
-                               .dump(),
-                           "application/json");
+      response.set_content(
+          json{{"id", "1400000000000000001"}, {"content", call.payload.value("content", "")}}
+              .dump(),
+          "application/json");
     }
     call.status = response.status;
     record(std::move(call));
@@ -138,14 +138,12 @@ FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_
   auto& server = impl_->server;
   Impl* impl = impl_.get();
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-  server.Patch(R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+)/messages/@original)",
-               [impl](const httplib::Request& q, httplib::Response& r) {
-                 impl->webhook(q, r, "edit");
-               });
-  server.Post(R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+))",
-              [impl](const httplib::Request& q, httplib::Response& r) {
-                impl->webhook(q, r, "followup");
-              });
+  server.Patch(
+      R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+)/messages/@original)",
+      [impl](const httplib::Request& q, httplib::Response& r) { impl->webhook(q, r, "edit"); });
+  server.Post(
+      R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+))",
+      [impl](const httplib::Request& q, httplib::Response& r) { impl->webhook(q, r, "followup"); });
   auto commands = [impl](const httplib::Request& request, httplib::Response& response) {
     RecordedCall call;
     call.method = request.method;
@@ -230,17 +228,16 @@ Sent FakeDiscord::send(const std::string& endpoint_url, const json& interaction,
   client.set_connection_timeout(5, 0);
   client.set_read_timeout(10, 0);
   const std::string body = interaction.dump();
-  const long long seconds =
-      timestamp ? *timestamp
-                : std::chrono::duration_cast<std::chrono::seconds>(
-                      std::chrono::system_clock::now().time_since_epoch())
-                      .count();
+  const long long seconds = timestamp ? *timestamp
+                                      : std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch())
+                                            .count();
   const std::string stamp = std::to_string(seconds);
   httplib::Headers headers = {{"X-Signature-Ed25519", sign(stamp, body)},
                               {"X-Signature-Timestamp", stamp}};
   const auto started = std::chrono::steady_clock::now();
-  const auto result = client.Post(endpoint_url.substr(path_start), headers, body,
-                                  "application/json");
+  const auto result =
+      client.Post(endpoint_url.substr(path_start), headers, body, "application/json");
   Sent sent;
   sent.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - started);

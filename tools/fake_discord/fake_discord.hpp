@@ -30,10 +30,10 @@ struct RecordedCall {
   std::string application_id;
   std::string token;  // of the interaction; empty for "commands"
   std::string guild_id;
-  std::string authorization;     // the header, for "commands"
-  nlohmann::json payload;        // the JSON body, or payload_json of a multipart body
+  std::string authorization;  // the header, for "commands"
+  nlohmann::json payload;     // the JSON body, or payload_json of a multipart body
   std::optional<UploadedFile> file;
-  int status = 0;                // what the stand-in answered
+  int status = 0;  // what the stand-in answered
   std::chrono::steady_clock::time_point at;
 };
 

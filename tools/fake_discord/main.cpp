@@ -83,7 +83,8 @@ int serve(int port, const std::string& key_file) {
           continue;
         }
         json file;
-        if (call.file) file = {{"filename", call.file->filename}, {"bytes", call.file->bytes.size()}};
+        if (call.file)
+          file = {{"filename", call.file->filename}, {"bytes", call.file->bytes.size()}};
         print_message(call.payload, call.file ? &file : nullptr);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -127,9 +128,8 @@ int send(const std::string& bot, const std::string& api, const std::string& key_
   std::mt19937_64 random(std::random_device{}());
   const std::string token = "try-" + std::to_string(random());
   const std::string id = std::to_string(1500000000000000000ULL + random() % 100000000000ULL);
-  const auto sent =
-      discord.send(bot, fake_discord::command_interaction(id, token, "1600000000000000001",
-                                                          command, options));
+  const auto sent = discord.send(
+      bot, fake_discord::command_interaction(id, token, "1600000000000000001", command, options));
   std::cout << "HTTP " << sent.status << " " << sent.body << "\n" << std::endl;
   if (sent.status != 200 || json::parse(sent.body, nullptr, false).value("type", 0) != 5) {
     return sent.status == 200 ? 0 : 1;

@@ -65,8 +65,7 @@ class Bot {
  private:
   HttpAnswer command(const Interaction& interaction, Clock::TimePoint arrived);
   HttpAnswer autocomplete(const Interaction& interaction);
-  void run(const Interaction& interaction, const CommandRequest& request,
-           Clock::TimePoint arrived);
+  void run(const Interaction& interaction, const CommandRequest& request, Clock::TimePoint arrived);
 
   std::string application_id_;
   Clock& clock_;
