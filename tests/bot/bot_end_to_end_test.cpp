@@ -8,6 +8,7 @@
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap_chart/leap_chart.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -132,7 +133,8 @@ TEST_F(BotEndToEnd, AnswersPingHealthAndRefusesHostileRequestsWithoutWork) {
       "/interactions",
       {{"X-Signature-Ed25519", discord.sign(stamp, huge)}, {"X-Signature-Timestamp", stamp}}, huge,
       "application/json");
-  EXPECT_TRUE(!too_big || too_big->status == 413);
+  ASSERT_TRUE(too_big);
+  EXPECT_EQ(too_big->status, 413);
   const std::string not_json = "{\"type\":2,";
   EXPECT_EQ(client
                 .Post("/interactions",
@@ -270,6 +272,58 @@ TEST_F(BotEndToEnd, DiscordFaultsStillDeliverOnceAndInOrder) {
 
 TEST_F(BotEndToEnd, StopsCleanlyOnTerm) {
   EXPECT_EQ(bot.stop(), 0);
+}
+
+TEST(BotProgram, RegistersTheCommandSetWithTheTokenOnlyInItsHeader) {
+  fake_discord::FakeDiscord discord;
+  discord.start();
+  const std::string token = "MTEx.secret-bot-token_value";
+  const std::map<std::string, std::string> environment = {
+      {"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
+      {"LEAP_BOT_TOKEN", token},
+      {"LEAP_BOT_API_URL", discord.api_url()}};
+  const auto global = testing::run_program(LEAP_BOT_PATH, {"register"}, environment);
+  EXPECT_EQ(global.status, 0) << global.err;
+  const auto guild =
+      testing::run_program(LEAP_BOT_PATH, {"register", "--guild", "1234567"}, environment);
+  EXPECT_EQ(guild.status, 0) << guild.err;
+  const auto calls = discord.calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].method, "PUT");
+  EXPECT_EQ(calls[0].guild_id, "");
+  EXPECT_EQ(calls[1].guild_id, "1234567");
+  EXPECT_EQ(calls[0].authorization, "Bot " + token);
+  const auto& commands = calls[0].payload;
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0]["name"], "leap");
+  EXPECT_EQ(commands[1]["name"], "leap-compare");
+  json option_names = json::array();
+  for (const auto& option : commands[0]["options"]) option_names.push_back(option["name"]);
+  EXPECT_EQ(option_names, json::parse(R"(["symbol","strike","expiration","contracts"])"));
+  EXPECT_EQ(commands[0]["options"][2]["autocomplete"], true);
+  EXPECT_EQ(commands[0]["options"][3]["min_value"], 1);
+  EXPECT_EQ(commands[0]["options"][3]["max_value"], 500);
+  EXPECT_THAT(global.out, HasSubstr("Registered /leap and /leap-compare"));
+  for (const auto& run : {global, guild}) {
+    EXPECT_THAT(run.out + run.err, Not(HasSubstr(token)));
+  }
+
+  // Refusals and bad settings: a clear message naming the problem, never the token.
+  const auto refused =
+      testing::run_program(LEAP_BOT_PATH, {"register"},
+                           {{"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
+                            {"LEAP_BOT_TOKEN", "x y"},
+                            {"LEAP_BOT_API_URL", discord.api_url() + "/nowhere"}});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_THAT(refused.err, HasSubstr("Discord refused the commands (HTTP 404)"));
+  const auto unset =
+      testing::run_program(LEAP_BOT_PATH, {"serve"}, {{"LEAP_BOT_APPLICATION_ID", ""}});
+  EXPECT_EQ(unset.status, 2);
+  EXPECT_THAT(unset.err, HasSubstr("LEAP_BOT_APPLICATION_ID is not set"));
+  const auto bad_guild =
+      testing::run_program(LEAP_BOT_PATH, {"register", "--guild", "../x"}, environment);
+  EXPECT_EQ(bad_guild.status, 2);
+  EXPECT_EQ(discord.calls().size(), 2u);
 }
 
 }  // namespace

@@ -30,7 +30,61 @@ std::string first_line(int fd) {
   return line;
 }
 
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& environment) {
+  std::vector<std::string> entries;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (!environment.count(text.substr(0, text.find('=')))) entries.push_back(text);
+  }
+  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
 }  // namespace
+
+Finished run_program(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("leap-bot-run-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string out_path = (folder / "out").string();
+  const std::string err_path = (folder / "err").string();
+  auto entries = environment_with(environment);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> words = {program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  Finished finished;
+  pid_t child = 0;
+  if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  finished.out = read_all(out_path);
+  finished.err = read_all(err_path);
+  std::filesystem::remove_all(folder);
+  return finished;
+}
 
 BotProcess::BotProcess(const std::string& program,
                        const std::map<std::string, std::string>& environment) {
@@ -39,12 +93,7 @@ BotProcess::BotProcess(const std::string& program,
       (std::filesystem::temp_directory_path() /
        ("leap-bot-test-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".log"))
           .string();
-  std::vector<std::string> entries;
-  for (char** entry = environ; *entry; ++entry) {
-    const std::string text = *entry;
-    if (!environment.count(text.substr(0, text.find('=')))) entries.push_back(text);
-  }
-  for (const auto& [name, value] : environment) entries.push_back(name + "=" + value);
+  auto entries = environment_with(environment);
   std::vector<char*> envp;
   for (auto& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -98,10 +147,7 @@ int BotProcess::stop() {
 }
 
 std::string BotProcess::log() const {
-  std::ifstream file(log_path_);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return read_all(log_path_);
 }
 
 }  // namespace leap_bot::testing

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace leap_bot::testing {
 
@@ -30,6 +31,16 @@ class BotProcess {
   std::string endpoint_;
   std::string log_path_;
 };
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program to its end with `arguments` and the given environment (beside the parent's).
+Finished run_program(const std::string& program, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment);
 
 }  // namespace leap_bot::testing
 
