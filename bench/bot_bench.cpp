@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
       clients.emplace_back([&] {
         httplib::Client client(bot.base());  // one kept-alive connection each
         client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as Discord's own client: no wait between header and body
         client.set_read_timeout(10, 0);
         for (int i = next++; i < to; i = next++) {
           const auto index = static_cast<std::size_t>(i);
@@ -139,7 +141,9 @@ int main(int argc, char** argv) {
     for (auto& client : clients) client.join();
     // This quarter's messages delivered before the next starts, so memory is read at rest.
     for (int i = from; i < to; ++i) {
-      discord.wait_for_messages("bench" + std::to_string(i), 1, 60s);
+      if (answer_types[static_cast<std::size_t>(i)] == 5) {
+        discord.wait_for_messages("bench" + std::to_string(i), 1, 60s);
+      }
     }
     rss_by_quarter.push_back(status_kb(bot.pid(), "VmRSS"));
   }
@@ -163,7 +167,15 @@ int main(int argc, char** argv) {
   const auto stats = market.stats();
 
   std::printf("interactions %d from %d connections in %.2f s\n", total, connections, wall_s);
-  std::printf("deferred answers (type 5): %d, other answers: %d\n", deferred, total - deferred);
+  std::map<std::string, int> others;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    if (answer_types[i] != 5) {
+      ++others["HTTP " + std::to_string(statuses[i]) + " type " + std::to_string(answer_types[i])];
+    }
+  }
+  std::printf("deferred answers (type 5): %d, others:", deferred);
+  for (const auto& [what, count] : others) std::printf(" %s x%d", what.c_str(), count);
+  std::printf("\n");
   std::printf("first answer: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
               percentile(first_answer_ms, 0.5), percentile(first_answer_ms, 0.99),
               percentile(first_answer_ms, 1.0));

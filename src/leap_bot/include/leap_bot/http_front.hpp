@@ -26,6 +26,7 @@ class HttpFront {
   int bind(const std::string& host, int port);
   // Serves until stop(); returns false if serving failed.
   bool serve();
+  // Ends serve(), also when it is only about to start.
   void stop();
 
  private:
