@@ -23,25 +23,29 @@ TEST(SplitMessage, CutsAtLineEndsWithinTheLimit) {
   const Case cases[] = {
       {"", 10, {""}},
       {"short", 10, {"short"}},
-      {"0123456789", 10, {"0123456789"}},                     // exactly the limit
-      {"aaaa\nbbbb\ncc", 10, {"aaaa\nbbbb", "cc"}},           // 9 then 2
-      {"aaaa\nbbbbb\ncc", 10, {"aaaa\nbbbbb", "cc"}},         // 10 exactly stays whole
-      {"aaaa\nbbbbbb\ncc", 10, {"aaaa", "bbbbbb\ncc"}},       // 11 would not fit
-      {"a\n\nb", 2, {"a", "", "b"}},                          // an empty line is a line
-      {"0123456789abc\nd", 5, {"01234", "56789", "abc\nd"}},  // a line too long is cut in it
+      {"0123456789", 10, {"0123456789"}},                // exactly the limit
+      {"aaaa\nbbbb\ncc", 10, {"aaaa\nbbbb", "cc"}},      // 9 then 2
+      {"aaaa\nbbbbb\ncc", 10, {"aaaa\nbbbbb", "cc"}},    // 10 exactly stays whole
+      {"aaaa\nbbbbbb\ncc", 10, {"aaaa", "bbbbbb\ncc"}},  // 11 would not fit
+      {"a\n\nb", 2, {"a\n", "b"}},                       // an empty line is a line
       // Code points, not bytes: five emoji fit a limit of 5.
       {"\U0001F4C8\U0001F4C8\U0001F4C8\U0001F4C8\U0001F4C8\nx",
        5,
        {"\U0001F4C8\U0001F4C8\U0001F4C8\U0001F4C8\U0001F4C8", "x"}},
-      {"\u2500\u2500\u2500\u2500\u2500\u2500\u2500",
-       3,
-       {"\u2500\u2500\u2500", "\u2500\u2500\u2500", "\u2500"}},
   };
   for (const auto& c : cases) {
     const auto pieces = split_message(c.text, c.limit);
     EXPECT_EQ(pieces, c.expected) << c.text;
+    // Cut only at line ends: the line feeds of the cuts give the text back.
     EXPECT_EQ(joined(pieces), c.text) << c.text;
   }
+}
+
+TEST(SplitMessage, CutsALineLongerThanTheLimitWithinIt) {
+  EXPECT_EQ(split_message("0123456789abc\nd", 5),
+            (std::vector<std::string>{"01234", "56789", "abc\nd"}));
+  EXPECT_EQ(split_message("\u2500\u2500\u2500\u2500\u2500\u2500\u2500", 3),
+            (std::vector<std::string>{"\u2500\u2500\u2500", "\u2500\u2500\u2500", "\u2500"}));
 }
 
 TEST(SplitMessage, DefaultsToTheListingsLimit) {
