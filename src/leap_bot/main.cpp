@@ -21,7 +21,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: leap-bot [serve]\n       leap-bot register [--guild ID]\n";
+constexpr const char* kUsage =
+    "Usage: leap-bot [serve]\n"
+    "  or:  leap-bot register [--guild ID]\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -29,6 +31,7 @@ constexpr const char* kHelp =
     "Discord posts each command to the Interactions Endpoint URL, which a reverse proxy with\n"
     "TLS forwards to this program.\n"
     "\n"
+    "Commands:\n"
     "serve        (the default) listens for interactions: POST /interactions, and GET /healthz\n"
     "             which answers 'ok'. Every request must carry Discord's Ed25519 signature.\n"
     "register     puts the command set (/leap, /leap-compare) to Discord, for every server,\n"
