@@ -1,7 +1,7 @@
-// The position analysis of one setup, and the comparison of 8 LEAP expirations x 40 strikes:
-// on the in-memory fake, and through YahooFinanceClient against the local market-data server
-// on loopback, with all chains one after another or up to 4 in flight. The loopback runs also
-// take a delay per chain answer, to stand for the service's latency.
+// The position analysis of one setup, its payoff curves, and the comparison of 8 LEAP expirations x
+// 40 strikes: on the in-memory fake, and through YahooFinanceClient against the local market-data
+// server on loopback, with all chains one after another or up to 4 in flight. The loopback runs
+// also take a delay per chain answer, to stand for the service's latency.
 #include <benchmark/benchmark.h>
 
 #include <leap/analysis.hpp>
@@ -28,6 +28,24 @@ void BM_AnalyzeSetup(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnalyzeSetup);
+
+// What a payoff chart redraws: 200 stock prices from 0.5 to 1.5 times the price on 3 dates
+// (expiry, today and a date between), and the analysis again, as on a new dividend yield.
+void BM_PayoffCurvesAndAnalysis(benchmark::State& state) {
+  const auto setup = leap::testing::demo_setup();
+  leap::set_market_data_client(nullptr);
+  std::vector<double> prices;
+  for (int i = 0; i < 200; ++i) prices.push_back(setup.current_price * (0.5 + i / 199.0));
+  const std::vector<int> days_left = {0, setup.dte, setup.dte / 2};
+  double yield = 0.0;
+  for (auto _ : state) {
+    yield = yield > 0.05 ? 0.0 : yield + 0.001;
+    const leap::AnalysisOptions options{.dividend_yield = yield};
+    benchmark::DoNotOptimize(leap::payoff_curves(setup, days_left, prices, options));
+    benchmark::DoNotOptimize(leap::analyze_setup(setup, options));
+  }
+}
+BENCHMARK(BM_PayoffCurvesAndAnalysis)->Unit(benchmark::kMicrosecond);
 
 void check(const leap::LeapComparison& comparison) {
   if (comparison.rows.size() != kRows) {

@@ -1,14 +1,19 @@
-// Showing the chart in the window at a new size, as the chart view does at every change of its
-// size: the PNG decode, the Lanczos scaling, the hand-over to the label, and all of it
-// together through the chart view. The chart is 1840 x 1446; a label of 932 x 735 shows it at
-// 920 x 723, one of 1852 x 1458 at its own size. Times are wall-clock: the Lanczos filters are
-// built on a second thread while the rows are unfiltered.
+// Showing the chart in the window at a new size: the PNG decode, the Lanczos scaling, the
+// hand-over to the screen, the whole rescale as the earlier label-based view did it on the UI
+// thread at every size change, and the chart view of now, which decodes once and scales on a
+// worker: what a size change costs the UI thread, and how long until the new picture shows.
+// The chart is 1840 x 1446; a room of 932 x 735 shows it at 920 x 723, one of 1852 x 1458 at
+// its own size. Times are wall-clock: the Lanczos filters are built on a second thread while
+// the rows are unfiltered.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
+#include <QThread>
 #include <cstdint>
 #include <leap_chart/leap_chart.hpp>
 #include <vector>
@@ -16,8 +21,8 @@
 #include "example_setups.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 
 namespace {
 
@@ -85,26 +90,86 @@ BENCHMARK(BM_FitChart)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The window's chart view at a new size, decode to label.
-void BM_ResizeChart(benchmark::State& state) {
-  QWidget holder;  // a child's size changes at once, a window's when its platform says so
-  holder.resize(2000, 1600);
-  auto& view = *new leap_desktop::ChartView(&holder);
-  view.set_chart(chart());
-  holder.show();
-  const QSize sizes[] = {QSize(label_size(state).width, label_size(state).height),
-                         QSize(label_size(state).width, label_size(state).height - 1)};
-  int next = 0;
+// What the earlier view did on the UI thread at every change of its size or position: decode
+// and scale the PNG anew, and hand the picture to the label.
+void BM_ResizeOnUiThreadBefore(benchmark::State& state) {
+  QLabel label;
   for (auto _ : state) {
-    view.resize(sizes[next]);
-    next = 1 - next;
-    benchmark::DoNotOptimize(view.shown()->cacheKey());
+    const RgbImage scaled = leap_desktop::chart_view::fit_chart(chart(), label_size(state));
+    const QImage view(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3,
+                      QImage::Format_RGB888);
+    label.setPixmap(QPixmap::fromImage(view));
   }
-  const QSize shown = view.shown()->size();
-  state.counters["shown_width"] = shown.width();
-  state.counters["shown_height"] = shown.height();
 }
-BENCHMARK(BM_ResizeChart)
+BENCHMARK(BM_ResizeOnUiThreadBefore)
+    ->Args({932, 735})
+    ->Args({1000, 700})
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A chart view with the calculated chart on show, its picture room `room`.
+struct ShownView {
+  explicit ShownView(QSize room) {
+    holder.resize(2100, 1700);  // a child's size changes at once, a window's when its platform says
+    view = new leap_desktop::ProfitChartView(std::string(leap_desktop::BRAND), &holder);
+    holder.show();
+    view->set_chart(std::make_shared<const std::vector<std::uint8_t>>(chart()),
+                    leap::testing::demo_setup());
+    margin = view->size() - view->findChild<QScrollArea*>()->size();
+    resize(room);
+    settle();
+  }
+  void resize(QSize room) { view->resize(room + margin); }
+  // Runs the event loop until the newest picture is on show.
+  bool settle() const {
+    const QDeadlineTimer deadline(10'000);
+    while (!(view->showing_held_png() && view->shown_generation() == view->generation())) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      QThread::usleep(50);
+    }
+    return true;
+  }
+  QWidget holder;
+  leap_desktop::ProfitChartView* view = nullptr;
+  QSize margin;
+};
+
+// What a change of size costs the UI thread now: asking for a picture.
+void BM_ResizeOnUiThreadNow(benchmark::State& state) {
+  const QSize room(label_size(state).width, label_size(state).height);
+  ShownView shown(room);
+  const QSize sizes[] = {room, room - QSize(0, 1)};
+  int next = 1;
+  for (auto _ : state) {
+    shown.resize(sizes[next]);
+    next = 1 - next;
+  }
+}
+BENCHMARK(BM_ResizeOnUiThreadNow)
+    ->Args({932, 735})
+    ->Args({1000, 700})
+    ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From a change of size to the new picture on show: the worker scales the PNG decoded once.
+void BM_ResizeToPictureNow(benchmark::State& state) {
+  const QSize room(label_size(state).width, label_size(state).height);
+  ShownView shown(room);
+  const QSize sizes[] = {room, room - QSize(0, 1)};
+  int next = 1;
+  for (auto _ : state) {
+    shown.resize(sizes[next]);
+    next = 1 - next;
+    if (!shown.settle()) state.SkipWithError("no picture");
+  }
+  const QSize picture = shown.view->picture().size();
+  state.counters["shown_width"] = picture.width();
+  state.counters["shown_height"] = picture.height();
+}
+BENCHMARK(BM_ResizeToPictureNow)
     ->Args({932, 735})
     ->Args({1000, 700})
     ->Args({924, 742})  // 912 x 717: a width that is a multiple of 16

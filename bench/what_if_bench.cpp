@@ -27,11 +27,12 @@ void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
   QObject::connect(&controls, &leap_desktop::WhatIfControls::whatIfChanged, &view,
                    &leap_desktop::ProfitChartView::set_what_if);
   const auto setup = leap::testing::demo_setup();
-  view.resize(920, 723);
+  view.resize(932, 735);
   view.show();
-  // Room for the readout under the chart, so that the chart itself fits 920 x 723 exactly.
+  // Room for the readout under the chart, so that the chart's room is 932 x 735, in which the
+  // fit rules (12 pixels of margin) show it at 920 x 723.
   auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
-  view.resize(920, 723 + view.height() - scroll->viewport()->height());
+  view.resize(932, 735 + view.height() - scroll->viewport()->height());
   QCoreApplication::processEvents();
   view.set_setup(setup);
   controls.set_setup(setup);

@@ -40,11 +40,28 @@ struct PositionAnalysis {
   double probability_of_profit = 0.0;          // P(price at expiry > breakeven), 0 to 1
   std::vector<double> probability_at_targets;  // P(price at expiry >= each target's price)
   double expected_profit = 0.0;                // position at expiry, under the model's law
-  std::vector<std::string> notes;  // where the model degenerates and limits were answered
+  std::optional<double> cost_at_ask;       // position: ask x shares, paid when filled at the ask;
+                                           // absent when the ask is not above 0
+  std::optional<double> breakeven_at_ask;  // per share at expiry: strike + ask; absent likewise
+  double stock_equivalent_cost = 0.0;      // dollars: delta (shares) x stock price
+  double same_money_shares = 0.0;          // shares the total cost buys at the stock price
+  std::vector<std::string> notes;          // where the model degenerates and limits were answered
 };
 
 // The analysis of one setup. Pure: no market data, no clock. Never NaN for finite setups.
 PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options = {});
+
+// The profit of the whole position, in dollars, at each stock price (per share) with
+// `days_left` days to expiry: 0 is expiry (intrinsic value), setup.dte is today. The chart's
+// model (r = ANALYSIS_RISK_FREE_RATE, the implied volatility held) with the dividend yield given;
+// unrounded, never below -total_cost. Pure.
+struct PayoffCurve {
+  int days_left = 0;
+  std::vector<double> profits;  // one per price, in the order given
+};
+std::vector<PayoffCurve> payoff_curves(const LeapSetup& setup, const std::vector<int>& days_left,
+                                       const std::vector<double>& prices,
+                                       const AnalysisOptions& options = {});
 
 // One listed call of a LEAP expiration, analysed as a one-contract position.
 struct ComparedCall {

@@ -2,6 +2,7 @@
 #define LEAP_LEAP_HPP
 
 #include <array>
+#include <cstdint>
 #include <leap/market_data.hpp>
 #include <optional>
 #include <string>
@@ -58,6 +59,15 @@ struct LeapSetup {
   double cost_pct = 0.0;                    // premium as percent of the stock price, one decimal
   std::vector<PriceTarget> target_profits;  // one per TARGET_GAINS entry
   std::vector<PriceTarget> profitable_scenarios;  // 10, 25 and 50 % above breakeven
+  // How tradable the chosen call is: contracts open and traded today (absent when the service
+  // gives no usable figure), and ask - bid as percent of the premium (absent unless both are
+  // above 0).
+  std::optional<std::int64_t> open_interest;
+  std::optional<std::int64_t> volume;
+  std::optional<double> spread_pct;
+  // "YYYY-MM-DD": the local date `dte` counts from, read once by evaluate_leap. Empty in a setup
+  // made by hand; the chart then counts from the day it is drawn.
+  std::string as_of;
 };
 
 // The call nearest the money at one LEAP expiration.
@@ -78,6 +88,9 @@ struct CallChoice {
   double bid = 0.0;
   double ask = 0.0;
   double implied_vol = 0.0;
+  std::optional<std::int64_t> open_interest;  // as in LeapSetup
+  std::optional<std::int64_t> volume;
+  std::optional<double> spread_pct;
 };
 
 // The outcome of evaluate_leap or list_leap_expirations: exactly one of a non-empty error,

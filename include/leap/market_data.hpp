@@ -21,6 +21,10 @@ struct ChainRow {
   std::optional<double> ask;
   std::optional<double> last_price;
   std::optional<double> implied_volatility;
+  // Contracts open at the last close and traded today; the core reads them as absent unless a
+  // whole number from 0 to a billion.
+  std::optional<double> open_interest;
+  std::optional<double> volume;
 };
 
 // One trading day of the stock; only its closing price per share is read.

@@ -2,14 +2,16 @@
 #define LEAP_CHART_LEAP_CHART_HPP
 
 #include <cstdint>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <string_view>
 #include <vector>
 
 namespace leap_chart {
 
-// Annual risk-free rate of the option-value model, a continuously compounded fraction.
-inline constexpr double RISK_FREE_RATE = 0.04;
+// Annual risk-free rate of the option-value model, a continuously compounded fraction: the
+// analysis's, so the chart and the figures beside it price with one rate.
+inline constexpr double RISK_FREE_RATE = leap::ANALYSIS_RISK_FREE_RATE;
 
 // The brand line drawn at the top right when the caller gives none.
 inline constexpr std::string_view DEFAULT_BRANDING = "Build by @Quillmere Discord Software.";

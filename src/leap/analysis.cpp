@@ -123,7 +123,40 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
     a.probability_at_targets.push_back(probability_beyond(m, in, target.target_price, true));
   }
   a.expected_profit = (std::exp(in.rate * in.years) * m.call.value - setup.premium) * shares;
+  if (setup.ask > 0) {
+    a.cost_at_ask = setup.ask * shares;
+    a.breakeven_at_ask = setup.strike + setup.ask;
+  }
+  a.stock_equivalent_cost = a.delta * price;
+  if (price > 0) a.same_money_shares = setup.total_cost / price;
   return a;
+}
+
+std::vector<PayoffCurve> payoff_curves(const LeapSetup& setup, const std::vector<int>& days_left,
+                                       const std::vector<double>& prices,
+                                       const AnalysisOptions& options) {
+  const double shares = static_cast<double>(SHARES_PER_CONTRACT) * setup.contracts;
+  std::vector<std::string> unused_notes;
+  std::vector<PayoffCurve> curves;
+  curves.reserve(days_left.size());
+  for (const int days : days_left) {
+    PayoffCurve curve{days, {}};
+    curve.profits.reserve(prices.size());
+    for (const double price : prices) {
+      CallInputs in;
+      in.stock = price;
+      in.strike = setup.strike;
+      in.years = std::max(days, 0) / kDaysPerYear;
+      in.volatility = setup.implied_vol / 100.0;
+      in.rate = ANALYSIS_RISK_FREE_RATE;
+      in.dividend_yield = options.dividend_yield;
+      const double value = model_figures(in, unused_notes).call.value;
+      unused_notes.clear();
+      curve.profits.push_back(std::max(value * shares - setup.total_cost, -setup.total_cost));
+    }
+    curves.push_back(std::move(curve));
+  }
+  return curves;
 }
 
 }  // namespace leap

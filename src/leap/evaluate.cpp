@@ -3,6 +3,7 @@
 #include <leap/leap.hpp>
 #include <string>
 
+#include "leap_common/dates.hpp"
 #include "leap_common/log.hpp"
 #include "leap_common/numbers.hpp"
 #include "leap_detail/call_deadline.hpp"
@@ -124,6 +125,10 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   result.current_price = price;
   result.setup = compute_setup(symbol, price, expiration, dte, *listed_strike(*match), premium,
                                implied_vol_percent(*match), contracts);
+  result.setup->open_interest = listed_count(match->open_interest);
+  result.setup->volume = listed_count(match->volume);
+  result.setup->spread_pct = spread_percent(premium);
+  result.setup->as_of = format_iso_date(today);
   return result;
 }
 

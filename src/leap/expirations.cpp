@@ -62,7 +62,9 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
   for (const auto& row : rows) {
     const Premium quote = _premium(row);
     if (!(quote.premium > 0)) continue;
-    choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row)});
+    choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row),
+                       listed_count(row.open_interest), listed_count(row.volume),
+                       spread_percent(quote)});
   }
   if (choices.empty()) {
     return {{}, std::string(messages::NO_USABLE_CALLS)};

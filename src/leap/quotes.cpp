@@ -54,6 +54,19 @@ Premium _premium(const ChainRow& row) {
   return {premium, bid, ask};
 }
 
+std::optional<std::int64_t> listed_count(const std::optional<double>& value) {
+  const auto read = present(value);
+  if (!read || !(*read >= 0) || *read > LARGEST_PLAUSIBLE_COUNT || std::floor(*read) != *read) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(*read);
+}
+
+std::optional<double> spread_percent(const Premium& quote) {
+  if (!(quote.bid > 0 && quote.ask > 0 && quote.premium > 0)) return std::nullopt;
+  return (quote.ask - quote.bid) / quote.premium * 100.0;
+}
+
 int _dte(std::string_view expiration, std::optional<Date> today) {
   const auto date = parse_date(expiration);
   if (!date) {

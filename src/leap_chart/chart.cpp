@@ -6,6 +6,7 @@
 #include "leap_chart_detail/font.hpp"
 #include "leap_chart_detail/labels.hpp"
 #include "leap_chart_detail/png_encoder.hpp"
+#include "leap_chart_detail/setup_date.hpp"
 #include "leap_common/numbers.hpp"
 
 namespace leap_chart {
@@ -124,7 +125,7 @@ std::vector<std::uint8_t> _build_profit_chart(const leap::LeapSetup& setup,
 
 std::vector<std::uint8_t> build_profit_chart(const leap::LeapSetup& setup,
                                              std::string_view branding) {
-  return _build_profit_chart(setup, branding, leap::today_local(), _system_font_finder());
+  return _build_profit_chart(setup, branding, _setup_today(setup), _system_font_finder());
 }
 
 }  // namespace leap_chart

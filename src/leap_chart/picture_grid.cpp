@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "leap_chart_detail/setup_date.hpp"
 #include "leap_chart_detail/what_if.hpp"
 #include "leap_common/dates.hpp"
 
@@ -72,7 +73,7 @@ std::optional<GridCell> hit_test(const ChartGrid& grid, double x, double y) {
 
 ChartGrid profit_chart_grid(const leap::LeapSetup& setup, const WhatIf& what_if, double scale,
                             std::optional<std::chrono::year_month_day> today) {
-  return _chart_grid(_plan_picture(setup, what_if, today.value_or(leap::today_local())), scale);
+  return _chart_grid(_plan_picture(setup, what_if, today.value_or(_setup_today(setup))), scale);
 }
 
 }  // namespace leap_chart

@@ -4,6 +4,7 @@
 
 #include "leap_chart_detail/picture_grid.hpp"
 #include "leap_chart_detail/png_encoder.hpp"
+#include "leap_chart_detail/setup_date.hpp"
 
 namespace leap_chart {
 const ChartFonts& _shared_system_fonts() {
@@ -25,7 +26,7 @@ ProfitPicture render_profit_picture(const leap::LeapSetup& setup, const WhatIf& 
                                     double scale, std::string_view branding,
                                     std::optional<std::chrono::year_month_day> today) {
   return _render_profit_picture(setup, what_if, scale, branding,
-                                today.value_or(leap::today_local()), _shared_system_fonts());
+                                today.value_or(_setup_today(setup)), _shared_system_fonts());
 }
 
 std::vector<std::uint8_t> encode_picture_png(const RgbImage& image) {

@@ -1,6 +1,7 @@
 #include "analysis_text.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,17 @@ std::string line(const char* label, const std::string& value) {
   return text + value;
 }
 
+// Open interest, volume and spread of the chosen call; "n/a" where the service gave none.
+std::string liquidity(const leap::LeapSetup& setup) {
+  const auto count = [](const std::optional<std::int64_t>& value) {
+    return value ? format_fixed(static_cast<double>(*value), 0, Grouping::thousands)
+                 : std::string("n/a");
+  };
+  return "open interest " + count(setup.open_interest) + ", volume " + count(setup.volume) +
+         ", spread " +
+         (setup.spread_pct ? format_fixed(*setup.spread_pct, 1) + "% of the premium" : "n/a");
+}
+
 }  // namespace
 
 std::string format_analysis(const leap::LeapSetup& setup, const leap::PositionAnalysis& a) {
@@ -44,6 +56,16 @@ std::string format_analysis(const leap::LeapSetup& setup, const leap::PositionAn
   text += "\n" + line("Model value:", money(a.model_value) + " per share vs premium " +
                                           money(setup.premium) + " (edge " +
                                           signed_money(a.model_edge) + ")");
+  if (a.cost_at_ask && a.breakeven_at_ask) {
+    text += "\n" + line("Cost at the ask:",
+                        money(*a.cost_at_ask) + ", breakeven " + money(*a.breakeven_at_ask));
+  }
+  text += "\n" + line("Liquidity:", liquidity(setup));
+  text += "\n" + line("Same exposure in stock:", money(a.stock_equivalent_cost) + " (" +
+                                                     format_fixed(a.delta, 1, Grouping::thousands) +
+                                                     " shares)");
+  text += "\n" + line("Same money in shares:",
+                      format_fixed(a.same_money_shares, 1, Grouping::thousands) + " shares");
   for (const auto& note : a.notes) text += "\nNote: " + note;
   return text;
 }

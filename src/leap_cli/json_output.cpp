@@ -5,6 +5,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// An absent figure is null, so every key is always there.
+template <typename T>
+json or_null(const std::optional<T>& value) {
+  return value ? json(*value) : json(nullptr);
+}
+
 json targets_json(const std::vector<leap::PriceTarget>& targets) {
   json list = json::array();
   for (const auto& t : targets) {
@@ -30,7 +36,10 @@ json setup_json(const leap::LeapSetup& s) {
           {"time_value", s.time_value},
           {"cost_pct", s.cost_pct},
           {"target_profits", targets_json(s.target_profits)},
-          {"profitable_scenarios", targets_json(s.profitable_scenarios)}};
+          {"profitable_scenarios", targets_json(s.profitable_scenarios)},
+          {"open_interest", or_null(s.open_interest)},
+          {"volume", or_null(s.volume)},
+          {"spread_pct", or_null(s.spread_pct)}};
 }
 
 json reference_json(const leap::LeapReference& r) {
@@ -54,6 +63,10 @@ json analysis_json(const leap::PositionAnalysis& a) {
           {"probability_of_profit", a.probability_of_profit},
           {"probability_at_targets", a.probability_at_targets},
           {"expected_profit", a.expected_profit},
+          {"cost_at_ask", or_null(a.cost_at_ask)},
+          {"breakeven_at_ask", or_null(a.breakeven_at_ask)},
+          {"stock_equivalent_cost", a.stock_equivalent_cost},
+          {"same_money_shares", a.same_money_shares},
           {"notes", a.notes}};
 }
 

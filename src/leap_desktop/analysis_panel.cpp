@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "leap_desktop/figure_text.hpp"
+#include "leap_desktop/result_lines.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -95,10 +96,7 @@ void AnalysisPanel::clear() {
 void AnalysisPanel::set_setup(const leap::LeapSetup& setup) {
   const auto a = leap::analyze_setup(setup);
   analysis_ = a;
-  title_->setText("$" + QString::fromStdString(setup.symbol) + " " + QString::number(setup.strike) +
-                  " call, " + QString::fromStdString(setup.expiration) + ", " +
-                  QString::number(setup.contracts) +
-                  (setup.contracts == 1 ? " contract" : " contracts"));
+  title_->setText(setup_line(setup));
   value_label(this, "analysisDelta")->setText(number_text(a.delta, 1) + " shares");
   value_label(this, "analysisGamma")->setText(number_text(a.gamma, 2) + " shares per $1");
   value_label(this, "analysisTheta")->setText(money_text(a.theta_per_day, true) + " per day");

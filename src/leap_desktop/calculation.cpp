@@ -1,17 +1,14 @@
 // The contract count and the calculation: from the calculate button to the summary and the
-// chart, and saving the chart.
-#include <QDir>
+// chart.
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
-#include "leap_desktop/analysis_panel.hpp"
-#include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/contract_count.hpp"
-#include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/messages.hpp"
+#include "leap_desktop/result_lines.hpp"
 #include "leap_desktop/results_notebook.hpp"
 
 namespace leap_desktop {
@@ -34,6 +31,17 @@ void LeapDesktopApp::_adjust_contracts(int change) {
   contracts_entry_->selectAll();
 }
 
+bool LeapDesktopApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == contracts_entry_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      _adjust_contracts(key == Qt::Key_Up ? 1 : -1);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
 std::optional<int> LeapDesktopApp::_contracts() {
   const auto count = valid_contract_count(contracts_entry_->text());
   if (!count) {
@@ -51,6 +59,7 @@ void LeapDesktopApp::calculate() {
   calculate_button_->setEnabled(false);
   setCursor(Qt::WaitCursor);
   results_->set_summary(QStringLiteral("Calculating live option P/L and generating chart\u2026"));
+  results_->calculation_started(request_line(symbol_, selected_call_->strike, *expiration, *count));
 
   _run_background(
       recording_causes([evaluate = core_calls_.evaluate_leap, draw = core_calls_.build_profit_chart,
@@ -72,54 +81,19 @@ void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutco
   if (!payload) {
     const QString message = QString::fromStdString(failure_text(error));
     results_->set_summary(QStringLiteral("Calculation failed: ") + message);
+    results_->calculation_failed(message);
     _show_error(calculation_error_title(), message, causes_of(error));
     return;
   }
   CalculationOutcome& outcome = payload->value;
   results_->set_summary(summary_of(outcome.result));
-  if (outcome.result.error.empty() && outcome.result.setup) {
-    results_->analysis_panel()->set_setup(*outcome.result.setup);
-  }
-  if (!outcome.result.error.empty() || !outcome.chart) return;
-  results_->show_chart(std::move(*outcome.chart), *outcome.result.setup);
-}
-
-void LeapDesktopApp::save_chart() {
-  if (!chart_bytes() || chart_bytes()->empty()) return;
-  const auto path = dialogs_->ask_save_path(
-      this, {QStringLiteral("Save profit/loss chart"), symbol_ + "-leap-profit-chart.png",
-             QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
-  if (!path) return;
-  // What is on show when the dialog closes: the calculated chart, or its what-if redrawn. A
-  // calculation that ended while the dialog was open may have replaced it.
-  std::vector<std::uint8_t> on_show;
-  try {
-    on_show = results_->chart_tab()->png_on_show();
-  } catch (const std::exception& e) {
-    _show_error(save_error_title(), chart_not_drawn_text(QString::fromUtf8(e.what())));
+  if (!outcome.result.error.empty() || !outcome.result.setup) {
+    results_->calculation_failed(QString::fromStdString(outcome.result.error));
     return;
   }
-  if (on_show.empty()) return;
-
-  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
-  QSaveFile file(*path);
-  file.setDirectWriteFallback(true);
-  const auto size = static_cast<qint64>(on_show.size());
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(reinterpret_cast<const char*>(on_show.data()), size) == size &&
-                     file.commit();
-  if (!saved) {
-    _show_error(save_error_title(),
-                chart_not_saved_text(QDir::toNativeSeparators(*path), file.errorString()),
-                {file.errorString().toStdString()});
-  }
-}
-
-void LeapDesktopApp::export_grid() {
-  const ChartTab* tab = results_->chart_tab();
-  const auto grid = tab->grid_on_show();
-  if (!grid || !tab->setup()) return;
-  export_grid_csv(this, *dialogs_, *grid, QString::fromStdString(tab->setup()->symbol));
+  results_->calculation_succeeded(*outcome.result.setup);
+  if (!outcome.chart) return;
+  results_->show_chart(std::move(*outcome.chart), *outcome.result.setup);
 }
 
 }  // namespace leap_desktop

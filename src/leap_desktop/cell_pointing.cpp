@@ -1,18 +1,16 @@
 #include "leap_desktop/cell_pointing.hpp"
 
 #include <QColor>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPen>
-#include <QToolButton>
 
 #include "leap_desktop/figure_text.hpp"
 
 namespace leap_desktop {
 
 const QString CHART_FIT_HINT = QStringLiteral(
-    "Point at a cell to read it. Double-click or press + to see the chart at full size.");
+    "Point at a cell, or use the arrow keys, to read it. + and \u2212 zoom; double-click for full "
+    "size.");
 
 QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cell,
                      double total_cost) {
@@ -24,7 +22,11 @@ QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cel
                  QString::number(column.days_left) + (column.days_left == 1 ? " day" : " days") +
                  " left: " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
   if (total_cost > 0) {
-    text += " (" + percent_text(profit / total_cost * 100.0, 1, true) + " of cost)";
+    const double share = profit / total_cost * 100.0;
+    // A loss too small to show as a share reads 0.0 %, not -0.0 %.
+    const QString share_text =
+        share < 0 && share > -0.05 ? percent_text(0.0) : percent_text(share, 1, true);
+    text += " (" + share_text + " of cost)";
   }
   return text;
 }
@@ -47,23 +49,6 @@ void paint_cell_outline(QPainter& painter, const leap_chart::ChartGrid& grid,
   painter.setPen(QPen(Qt::white, 2));
   painter.drawRect(to_widget(rect).adjusted(2, 2, -2, -2));
   painter.restore();
-}
-
-ChartFoot make_chart_foot(const QString& readout_name, const QString& zoom_name) {
-  auto* readout = new QLabel;
-  readout->setObjectName(readout_name);
-  readout->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  readout->setMinimumWidth(0);
-  readout->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  auto* zoom = new QToolButton;
-  zoom->setObjectName(zoom_name);
-  zoom->setText(QStringLiteral("Full size"));
-  zoom->setToolTip(QStringLiteral("Show the chart at its own size (+, - and 0 also zoom)"));
-  auto* layout = new QHBoxLayout;
-  layout->setContentsMargins(4, 2, 4, 2);
-  layout->addWidget(readout, 1);
-  layout->addWidget(zoom);
-  return {readout, zoom, layout};
 }
 
 }  // namespace leap_desktop

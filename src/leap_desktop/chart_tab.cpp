@@ -1,55 +1,51 @@
 #include "leap_desktop/chart_tab.hpp"
 
 #include <QBoxLayout>
+#include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QToolButton>
+#include <QSaveFile>
 
-#include "leap_desktop/cell_pointing.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/background_job.hpp"
+#include "leap_desktop/dialogs.hpp"
+#include "leap_desktop/grid_export.hpp"
+#include "leap_desktop/messages.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
+#include "leap_desktop/result_lines.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "leap_desktop/styles.hpp"
 #include "leap_desktop/what_if_controls.hpp"
 
 namespace leap_desktop {
-namespace {
 
-bool is_empty(const leap_chart::WhatIf& what_if) {
-  return !what_if.implied_vol && !what_if.date_line;
-}
-
-}  // namespace
-
-ChartTab::ChartTab(std::string branding, QWidget* parent) : QWidget(parent) {
-  stack_ = new QStackedWidget;
-  stack_->addWidget(make_fit_page());
-  profit_view_ = new ProfitChartView(std::move(branding));
-  profit_view_->setObjectName(QStringLiteral("profitChart"));
-  stack_->addWidget(profit_view_);
-  connect(profit_view_, &ProfitChartView::zoomChanged, this, &ChartTab::choose_page);
+ChartTab::ChartTab(std::string branding, QWidget* parent)
+    : QWidget(parent), branding_(branding), mailbox_(std::make_shared<CompletionMailbox>(this)) {
+  setup_line_ = new StatusLine;
+  setup_line_->setObjectName(QStringLiteral("chartSetupLine"));
+  set_style_name(setup_line_, "Setup");
+  stale_line_ = new StatusLine;
+  stale_line_->setObjectName(QStringLiteral("chartStaleLine"));
+  set_style_name(stale_line_, "Warning");
+  stale_line_->hide();
 
   what_if_ = new WhatIfControls;
-  connect(what_if_, &WhatIfControls::whatIfChanged, this, &ChartTab::what_if_changed);
-  what_if_panel_ = new QWidget;
-  what_if_panel_->setFixedWidth(250);
-  auto* panel_layout = new QVBoxLayout(what_if_panel_);
-  panel_layout->setContentsMargins(12, 0, 0, 0);
-  panel_layout->addWidget(what_if_);
-  what_if_panel_->hide();
-
-  auto* body = new QHBoxLayout;
-  body->setContentsMargins(0, 0, 0, 0);
-  body->setSpacing(0);
-  body->addWidget(stack_, 1);
-  body->addWidget(what_if_panel_);
+  what_if_->setObjectName(QStringLiteral("chartWhatIfRow"));
+  what_if_->hide();
+  view_ = new ProfitChartView(std::move(branding));
+  view_->setObjectName(QStringLiteral("chart_label"));
+  connect(what_if_, &WhatIfControls::whatIfChanged, view_, &ProfitChartView::set_what_if);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(make_actions());
-  layout->addSpacing(8);
-  layout->addLayout(body, 1);
+  layout->addSpacing(2);
+  layout->addWidget(setup_line_);
+  layout->addWidget(stale_line_);
+  layout->addSpacing(2);
+  layout->addWidget(what_if_);
+  layout->addWidget(view_, 1);
 }
 
 QWidget* ChartTab::make_actions() {
@@ -62,15 +58,15 @@ QWidget* ChartTab::make_actions() {
   // In a narrow window the status wraps, rather than the buttons losing their room.
   status_->setWordWrap(true);
 
-  what_if_toggle_ = new QToolButton;
+  what_if_toggle_ = new QPushButton(QStringLiteral("What if\u2026"));
   what_if_toggle_->setObjectName(QStringLiteral("chartWhatIf"));
-  what_if_toggle_->setText(QStringLiteral("What if\u2026"));
   what_if_toggle_->setToolTip(
       QStringLiteral("Redraw the chart with another implied volatility, or mark a date."));
+  set_style_name(what_if_toggle_, "Secondary");
   what_if_toggle_->setCheckable(true);
   what_if_toggle_->setEnabled(false);
-  connect(what_if_toggle_, &QToolButton::toggled, this, [this](bool on) {
-    what_if_panel_->setVisible(on);
+  connect(what_if_toggle_, &QPushButton::toggled, this, [this](bool on) {
+    what_if_->setVisible(on);
     // Hiding the controls also ends their what-if: what is on show is what they say.
     if (!on) what_if_->reset();
   });
@@ -81,13 +77,13 @@ QWidget* ChartTab::make_actions() {
       QStringLiteral("Save the chart's profits (stock price rows by date columns) as a CSV file."));
   set_style_name(export_button_, "Secondary");
   export_button_->setEnabled(false);
-  connect(export_button_, &QPushButton::clicked, this, &ChartTab::export_requested);
+  connect(export_button_, &QPushButton::clicked, this, &ChartTab::export_grid);
 
   save_button_ = new QPushButton(QStringLiteral("Save chart"));
   save_button_->setObjectName(QStringLiteral("save_button"));
   set_style_name(save_button_, "Secondary");
   save_button_->setEnabled(false);
-  connect(save_button_, &QPushButton::clicked, this, &ChartTab::save_requested);
+  connect(save_button_, &QPushButton::clicked, this, &ChartTab::save_chart);
 
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
@@ -100,102 +96,108 @@ QWidget* ChartTab::make_actions() {
   return actions;
 }
 
-QWidget* ChartTab::make_fit_page() {
-  fit_page_ = new QWidget;
-  chart_view_ = new ChartView;
-  chart_view_->setObjectName(QStringLiteral("chart_label"));
-  connect(chart_view_, &ChartView::hoveredCellChanged, this, &ChartTab::show_fit_readout);
-  connect(chart_view_, &ChartView::zoomRequested, this, &ChartTab::zoom_requested);
-
-  const ChartFoot foot =
-      make_chart_foot(QStringLiteral("chartReadout"), QStringLiteral("chartZoom"));
-  fit_readout_ = foot.readout;
-  fit_zoom_ = foot.zoom;
-  fit_zoom_->setEnabled(false);
-  connect(fit_zoom_, &QToolButton::clicked, this, [this] { zoom_requested({0.5, 0.5}); });
-
-  auto* layout = new QVBoxLayout(fit_page_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  layout->addWidget(chart_view_, 1);
-  layout->addLayout(foot.layout);
-  return fit_page_;
-}
-
 void ChartTab::show_chart(std::vector<std::uint8_t> png, const leap::LeapSetup& setup) {
-  setup_ = setup;
-  chart_view_->set_chart(std::move(png));
-  try {
-    chart_view_->set_grid(leap_chart::profit_chart_grid(setup));
-  } catch (const std::exception&) {
-    // The chart was drawn from the same setup, so this does not happen; pointing just stays off.
-    chart_view_->set_grid(std::nullopt);
-  }
-  what_if_->set_setup(setup);
-  profit_view_->set_setup(setup);
-  profit_view_->set_zoom(std::nullopt);
+  what_if_->set_setup(setup, setup_today(setup));
+  view_->set_chart(std::make_shared<const std::vector<std::uint8_t>>(std::move(png)), setup);
   status_->setText(QStringLiteral("Estimated P/L by stock price and date"));
+  setup_line_->set_full_text(setup_line(setup));
+  stale_line_->hide();
   save_button_->setEnabled(true);
   export_button_->setEnabled(true);
   what_if_toggle_->setEnabled(true);
-  fit_zoom_->setEnabled(true);
-  show_fit_readout();
-  choose_page();
 }
 
-const std::optional<std::vector<std::uint8_t>>& ChartTab::chart_bytes() const {
-  return chart_view_->chart();
+void ChartTab::show_failure(const QString& reason) {
+  if (!view_->chart_bytes()) return;  // nothing earlier on show to be taken for the new one
+  stale_line_->set_full_text(stale_result_line(reason));
+  stale_line_->show();
 }
 
-bool ChartTab::redrawn_view_on_show() const {
-  return stack_->currentWidget() == profit_view_;
+const std::shared_ptr<const std::vector<std::uint8_t>>& ChartTab::chart_bytes() const {
+  return view_->chart_bytes();
+}
+
+const std::optional<leap::LeapSetup>& ChartTab::setup() const {
+  return view_->setup();
+}
+
+leap_chart::WhatIf ChartTab::what_if() const {
+  return view_->what_if();
 }
 
 std::vector<std::uint8_t> ChartTab::png_on_show() const {
-  if (is_empty(profit_view_->what_if())) {
-    const auto& bytes = chart_bytes();
-    return bytes ? *bytes : std::vector<std::uint8_t>{};
-  }
-  return profit_view_->png_for_saving();
+  return view_->png_for_saving();
 }
 
 std::optional<leap_chart::ChartGrid> ChartTab::grid_on_show() const {
-  if (!setup_) return std::nullopt;
-  if (is_empty(profit_view_->what_if())) return chart_view_->grid();
-  return leap_chart::profit_chart_grid(*setup_, profit_view_->what_if());
+  if (!setup()) return std::nullopt;
+  return leap_chart::profit_chart_grid(*setup(), view_->what_if());
 }
 
-void ChartTab::what_if_changed(const leap_chart::WhatIf& what_if) {
-  profit_view_->set_what_if(what_if);
-  choose_page();
+ChartTab::~ChartTab() {
+  mailbox_->close();
 }
 
-void ChartTab::zoom_requested(QPointF chart_fraction) {
-  if (!setup_) return;
-  stack_->setCurrentWidget(profit_view_);
-  profit_view_->zoom_at(1.0, chart_fraction);
-  profit_view_->setFocus(Qt::OtherFocusReason);
+void ChartTab::set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QString()> file_symbol) {
+  dialogs_ = std::move(dialogs);
+  file_symbol_ = std::move(file_symbol);
 }
 
-void ChartTab::choose_page() {
-  const bool redrawn = profit_view_->zoom() || !is_empty(profit_view_->what_if());
-  QWidget* page = redrawn ? static_cast<QWidget*>(profit_view_) : fit_page_;
-  if (stack_->currentWidget() == page) return;
-  const bool had_focus = stack_->currentWidget()->isAncestorOf(focusWidget()) ||
-                         stack_->currentWidget() == focusWidget();
-  stack_->setCurrentWidget(page);
-  if (had_focus) (redrawn ? static_cast<QWidget*>(profit_view_) : chart_view_)->setFocus();
-}
-
-void ChartTab::show_fit_readout() {
-  const auto cell = chart_view_->hovered_cell();
-  if (!setup_) {
-    fit_readout_->clear();
-  } else if (cell && chart_view_->grid()) {
-    fit_readout_->setText(cell_readout(*chart_view_->grid(), *cell, setup_->total_cost));
-  } else {
-    fit_readout_->setText(CHART_FIT_HINT);
+void ChartTab::save_chart() {
+  if (!dialogs_ || !chart_bytes() || chart_bytes()->empty()) return;
+  const QString symbol = file_symbol_ ? file_symbol_() : QString();
+  const auto path = dialogs_->ask_save_path(
+      window(), {QStringLiteral("Save profit/loss chart"), symbol + "-leap-profit-chart.png",
+                 QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
+  if (!path) return;
+  // What is on show when the dialog closes: a calculation that ended while it was open may
+  // have replaced the chart.
+  const leap_chart::WhatIf shown_what_if = what_if();
+  if (!shown_what_if.implied_vol && !shown_what_if.date_line) {
+    write_chart(*path, *chart_bytes());
+    return;
   }
+  // A what-if is drawn at full size first, away from the UI thread.
+  run_detached(
+      mailbox_,
+      [setup = *setup(), shown_what_if, branding = branding_] {
+        const auto picture = leap_chart::render_profit_picture(setup, shown_what_if, 1.0, branding);
+        return leap_chart::encode_picture_png(picture.image);
+      },
+      [this, path = *path](std::optional<std::vector<std::uint8_t>> png, std::exception_ptr error) {
+        if (!png) {
+          dialogs_->show_error(window(), save_error_title(),
+                               chart_not_drawn_text(QString::fromStdString(failure_text(error))));
+          return;
+        }
+        write_chart(path, *png);
+      });
+}
+
+void ChartTab::write_chart(const QString& path, const std::vector<std::uint8_t>& png) {
+  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(true);
+  const auto size = static_cast<qint64>(png.size());
+  const bool saved = file.open(QIODevice::WriteOnly) &&
+                     file.write(reinterpret_cast<const char*>(png.data()), size) == size &&
+                     file.commit();
+  if (!saved) {
+    dialogs_->show_error(window(), save_error_title(),
+                         chart_not_saved_text(QDir::toNativeSeparators(path), file.errorString()),
+                         file.errorString());
+    return;
+  }
+  emit chartSaved(path);
+}
+
+void ChartTab::export_grid() {
+  const auto grid = grid_on_show();
+  if (!dialogs_ || !grid) return;
+  const leap::LeapSetup& shown = *setup();
+  const QDate today = setup_today(shown);
+  export_grid_csv(window(), *dialogs_, *grid, grid_file_name(shown, what_if(), today),
+                  grid_setup_row(shown, what_if(), today));
 }
 
 }  // namespace leap_desktop

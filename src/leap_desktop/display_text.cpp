@@ -38,6 +38,13 @@ QString expiration_label(const QString& expiration, int dte) {
   return expiration + SEPARATOR + QString::number(dte) + " DTE" + SEPARATOR + category;
 }
 
+int first_leap_index(const std::vector<std::pair<std::string, int>>& expirations) {
+  for (std::size_t i = 0; i < expirations.size(); ++i) {
+    if (expirations[i].second >= leap::MIN_LEAP_DTE) return static_cast<int>(i);
+  }
+  return 0;
+}
+
 QString contracts_label() {
   return QStringLiteral("CONTRACTS (%1\u2013%2)").arg(leap::MIN_CONTRACTS).arg(leap::MAX_CONTRACTS);
 }

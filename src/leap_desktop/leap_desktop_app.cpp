@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
@@ -30,6 +32,11 @@ LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> di
     QApplication::setWindowIcon(*icon);  // for every window opened later, boxes included
   }
   build_ui();
+  // Return presses the button that has the keyboard, as Space does (outside a dialog Qt's
+  // buttons leave Return alone).
+  for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
+  // Typing a ticker and Return is the first thing a user does.
+  ticker_entry_->setFocus(Qt::OtherFocusReason);
   // Should the fonts at hand need more room than the minimum gives, the controls keep theirs.
   setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 
@@ -52,7 +59,7 @@ std::optional<QString> LeapDesktopApp::shown_expiration() const {
   return expiration_combo_->currentData().toString();
 }
 
-const std::optional<std::vector<std::uint8_t>>& LeapDesktopApp::chart_bytes() const {
+const std::shared_ptr<const std::vector<std::uint8_t>>& LeapDesktopApp::chart_bytes() const {
   return results_->chart_bytes();
 }
 

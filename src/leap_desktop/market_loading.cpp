@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/display_text.hpp"
@@ -89,7 +90,9 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
   expiration_combo_->setPlaceholderText(QString());
   expiration_combo_->setEnabled(true);
   if (expiration_combo_->count() > 0) {
-    expiration_combo_->setCurrentIndex(0);  // not a pick by the user: starts nothing by itself
+    // The first LEAP, not the nearest reference date: calculating straight away must not
+    // evaluate a days-long option as a LEAP. Not a pick by the user: starts nothing by itself.
+    expiration_combo_->setCurrentIndex(first_leap_index(answer.expirations));
     load_expiration();
   }
   // A fresh load asks for a fresh comparison: now if its tab is in front, else when it is shown.
@@ -100,6 +103,9 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
 void LeapDesktopApp::load_expiration() {
   const std::optional<QString> expiration = shown_expiration();
   if (!expiration) return;
+  // Disabling hands the keyboard on to the table; it comes back when the chain is in, so arrow
+  // keys can go on stepping through the list.
+  expiration_focus_to_restore_ = expiration_focus_to_restore_ || expiration_combo_->hasFocus();
   expiration_combo_->setEnabled(false);
   set_loading_line(loading_chain_line(symbol_, *expiration));
   _clear_calls();
@@ -117,6 +123,9 @@ void LeapDesktopApp::load_expiration() {
 void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAnswer>> result,
                                         std::exception_ptr error) {
   expiration_combo_->setEnabled(true);
+  if (std::exchange(expiration_focus_to_restore_, false)) {
+    expiration_combo_->setFocus(Qt::OtherFocusReason);
+  }
   set_price_line(price_line_text(symbol_, current_price_));
   if (!result) {
     _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));

@@ -3,37 +3,37 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
 #include "leap_desktop/background_job.hpp"
 #include "leap_desktop/cell_pointing.hpp"
+#include "leap_desktop/chart_canvas.hpp"
+#include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/messages.hpp"
+#include "leap_desktop/status_line.hpp"
 
 namespace leap_desktop {
 namespace {
 
-// The chart's own size, at picture scale 1.
-constexpr double CHART_WIDTH = 1840.0;
-constexpr double CHART_HEIGHT = 1446.0;
-constexpr std::array<double, 3> ZOOM_STEPS = {1.0, 1.5, 2.0};
+// The date headings stand in this many chart pixels above the grid.
+constexpr double HEADING_BAND = 47.0;
+// Page Up and Page Down move the cell cursor by this many prices.
+constexpr int PAGE_ROWS = 5;
 
-const QString HINT_ZOOM =
-    QStringLiteral("Point at a cell to read it. Drag to move; double-click or press 0 to fit.");
+const QString HINT_ZOOM = QStringLiteral(
+    "Point at a cell, or use the arrow keys, to read it. Drag to move; 0 fits the chart.");
 
-// The pixels in a QImage the painter blits without converting on every paint.
-QImage to_qimage(leap_chart::RgbImage&& rgb) {
-  auto* pixels = new std::vector<std::uint8_t>(std::move(rgb.rgb));
+// Packed RGB rows in a QImage the painter blits without converting on every paint.
+QImage to_qimage(std::vector<std::uint8_t>&& rgb, int width, int height) {
+  auto* pixels = new std::vector<std::uint8_t>(std::move(rgb));
   const QImage packed(
-      pixels->data(), rgb.width, rgb.height, rgb.width * 3, QImage::Format_RGB888,
+      pixels->data(), width, height, width * 3, QImage::Format_RGB888,
       [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, pixels);
   return packed.convertToFormat(QImage::Format_RGB32);
 }
@@ -42,85 +42,26 @@ bool same_what_if(const leap_chart::WhatIf& a, const leap_chart::WhatIf& b) {
   return a.implied_vol == b.implied_vol && a.date_line == b.date_line;
 }
 
+QString zoom_text(double zoom) {
+  return QString::number(std::lround(zoom * 100)) + QStringLiteral(" %");
+}
+
+QToolButton* tool_button(const char* name, const QString& text, const QString& tip) {
+  auto* button = new QToolButton;
+  button->setObjectName(QString::fromLatin1(name));
+  button->setText(text);
+  button->setToolTip(tip);
+  button->setFocusPolicy(Qt::NoFocus);  // the keys do the same from the chart itself
+  button->setAutoRaise(true);
+  return button;
+}
+
 }  // namespace
 
-// The picture and the outlines of the row and column under the pointer.
-class ChartCanvas final : public QWidget {
- public:
-  explicit ChartCanvas(ProfitChartView* view) : QWidget(nullptr), view_(view) {
-    setObjectName(QStringLiteral("profitChartCanvas"));
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QImage& picture = view_->picture_;
-    if (picture.isNull()) {
-      painter.setPen(palette().color(QPalette::PlaceholderText));
-      const QString text =
-          view_->error_.isEmpty() ? QStringLiteral("No chart yet.") : view_->error_;
-      painter.drawText(rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, text);
-      return;
-    }
-    const QRectF target = view_->picture_rect();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, picture);
-    if (!view_->hovered_ || !view_->grid_) return;
-    paint_cell_outline(painter, *view_->grid_, *view_->hovered_, target, picture.width());
-  }
-
-  void mouseMoveEvent(QMouseEvent* event) override {
-    if (drag_from_) {
-      const QPoint moved = event->globalPosition().toPoint() - *drag_from_;
-      drag_from_ = event->globalPosition().toPoint();
-      auto* scroll = view_->scroll_;
-      scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->value() - moved.x());
-      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - moved.y());
-    }
-    view_->pointer_at(picture_point(event->position()));
-  }
-
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton || !view_->zoom_) return QWidget::mousePressEvent(event);
-    drag_from_ = event->globalPosition().toPoint();
-    setCursor(Qt::ClosedHandCursor);
-  }
-
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
-    drag_from_.reset();
-    if (view_->zoom_) setCursor(Qt::OpenHandCursor);
-  }
-
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
-    drag_from_.reset();
-    view_->toggle_zoom_at(event->position());
-  }
-
-  void leaveEvent(QEvent*) override { view_->pointer_at(std::nullopt); }
-
-  // The viewport changes size without the view doing so when scroll bars come and go.
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    view_->request_picture();
-  }
-
- private:
-  // Canvas point to picture pixels of the picture on show.
-  std::optional<QPointF> picture_point(QPointF point) const {
-    const QImage& picture = view_->picture_;
-    if (picture.isNull()) return std::nullopt;
-    const QRectF target = view_->picture_rect();
-    if (!target.contains(point)) return std::nullopt;
-    const double pixels_per_point = picture.width() / target.width();
-    return (point - target.topLeft()) * pixels_per_point;
-  }
-
-  ProfitChartView* view_;
-  std::optional<QPoint> drag_from_;
+struct ProfitChartView::Shown {
+  QImage image;
+  leap_chart::ChartGrid grid;
+  std::shared_ptr<const chart_view::RgbImage> decoded;  // when scaled from the held PNG
 };
 
 ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
@@ -128,6 +69,7 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
       branding_(std::move(branding)),
       mailbox_(std::make_shared<CompletionMailbox>(this)) {
   setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(QStringLiteral("Profit / loss chart"));
 
   canvas_ = new ChartCanvas(this);
   scroll_ = new QScrollArea;
@@ -137,47 +79,87 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   scroll_->setWidget(canvas_);
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
-  // The tab's own background around the picture, as around the fitted chart.
+  // The tab's own background around the picture.
   scroll_->viewport()->setObjectName(QStringLiteral("profitChartViewport"));
   scroll_->setStyleSheet(
       QStringLiteral("#profitChartScroll, #profitChartViewport, #profitChartCanvas "
                      "{ background: transparent; }"));
+  // The fixed margins and the focus frame follow the part in view.
+  for (QScrollBar* bar : {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()}) {
+    connect(bar, &QScrollBar::valueChanged, canvas_, qOverload<>(&QWidget::update));
+  }
 
-  const ChartFoot foot =
-      make_chart_foot(QStringLiteral("profitChartReadout"), QStringLiteral("profitChartZoom"));
-  readout_ = foot.readout;
-  readout_->setText(CHART_FIT_HINT);
-  zoom_button_ = foot.zoom;
-  zoom_button_->setCheckable(true);
-  zoom_button_->setFocusPolicy(Qt::NoFocus);
-  connect(zoom_button_, &QToolButton::toggled, this, [this](bool on) {
-    if (on != zoom_.has_value()) set_zoom(on ? std::optional<double>(1.0) : std::nullopt);
-  });
+  readout_ = new StatusLine;
+  readout_->setObjectName(QStringLiteral("profitChartReadout"));
+  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  zoom_out_ = tool_button("profitChartZoomOut", QStringLiteral("\u2212"),
+                          QStringLiteral("Zoom out (-, or Ctrl+wheel)"));
+  zoom_level_ = new QLabel;
+  zoom_level_->setObjectName(QStringLiteral("profitChartZoomLevel"));
+  zoom_level_->setAlignment(Qt::AlignCenter);
+  zoom_level_->setMinimumWidth(
+      zoom_level_->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 8);
+  zoom_in_ = tool_button("profitChartZoomIn", QStringLiteral("+"),
+                         QStringLiteral("Zoom in (+, or Ctrl+wheel)"));
+  zoom_fit_ = tool_button("profitChartZoomFit", QStringLiteral("Fit"),
+                          QStringLiteral("Fit the chart to the view (0)"));
+  connect(zoom_out_, &QToolButton::clicked, this, &ProfitChartView::zoom_out);
+  connect(zoom_in_, &QToolButton::clicked, this, &ProfitChartView::zoom_in);
+  connect(zoom_fit_, &QToolButton::clicked, this, [this] { set_zoom(std::nullopt); });
+
+  auto* foot = new QHBoxLayout;
+  foot->setContentsMargins(4, 2, 0, 2);
+  foot->setSpacing(2);
+  foot->addWidget(readout_, 1);
+  foot->addSpacing(8);
+  foot->addWidget(zoom_out_);
+  foot->addWidget(zoom_level_);
+  foot->addWidget(zoom_in_);
+  foot->addWidget(zoom_fit_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(scroll_, 1);
-  layout->addLayout(foot.layout);
+  layout->addLayout(foot);
+  update_readout();
 }
 
 ProfitChartView::~ProfitChartView() {
   mailbox_->close();
 }
 
+void ProfitChartView::set_chart(std::shared_ptr<const std::vector<std::uint8_t>> png,
+                                const leap::LeapSetup& setup) {
+  png_ = std::move(png);
+  new_setup(setup);
+}
+
 void ProfitChartView::set_setup(const leap::LeapSetup& setup) {
+  png_.reset();
+  new_setup(setup);
+}
+
+void ProfitChartView::new_setup(const leap::LeapSetup& setup) {
   setup_ = setup;
+  decoded_.reset();
   ++setup_serial_;
   what_if_ = {};
-  hovered_.reset();
+  cell_.reset();
+  cell_from_keys_ = false;
+  set_zoom(std::nullopt);
+  update_readout();
   request_picture();
 }
 
 void ProfitChartView::clear() {
   setup_.reset();
+  png_.reset();
+  decoded_.reset();
   picture_ = {};
+  shown_from_png_ = false;
   grid_.reset();
-  hovered_.reset();
+  cell_.reset();
   error_.clear();
   pending_.reset();
   last_request_.reset();
@@ -199,30 +181,49 @@ void ProfitChartView::set_zoom(std::optional<double> zoom) {
   if (zoom) zoom = std::clamp(*zoom, 0.1, leap_chart::MAX_PICTURE_SCALE);
   if (zoom == zoom_) return;
   zoom_ = zoom;
-  {
-    const QSignalBlocker blocker(zoom_button_);
-    zoom_button_->setChecked(zoom_.has_value());
-  }
   canvas_->setCursor(zoom_ ? Qt::OpenHandCursor : Qt::ArrowCursor);
   lay_out_canvas();
   update_readout();
   request_picture();
+  canvas_->update();
   emit zoomChanged();
 }
 
-void ProfitChartView::zoom_in() {
-  for (const double step : ZOOM_STEPS) {
-    if (!zoom_ || step > *zoom_ + 1e-9) return set_zoom(step);
+std::optional<double> ProfitChartView::step_up() const {
+  const double now = display_zoom();
+  for (const double step : CHART_ZOOM_STEPS) {
+    if (step > now + 1e-9) return step;
   }
+  return zoom_;
+}
+
+std::optional<double> ProfitChartView::step_down() const {
+  if (!zoom_) return std::nullopt;
+  std::optional<double> lower;
+  for (const double step : CHART_ZOOM_STEPS) {
+    if (step < *zoom_ - 1e-9) lower = step;
+  }
+  // At or below what fits, fitting shows the chart whole and larger than that step.
+  if (lower && *lower <= fitted_zoom() + 1e-9) return std::nullopt;
+  return lower;
+}
+
+void ProfitChartView::zoom_in() {
+  zoom_keeping(step_up(), zoom_anchor());
 }
 
 void ProfitChartView::zoom_out() {
-  if (!zoom_) return;
-  std::optional<double> lower;
-  for (const double step : ZOOM_STEPS) {
-    if (step < *zoom_ - 1e-9) lower = step;
-  }
-  set_zoom(lower);
+  zoom_keeping(step_down(), zoom_anchor());
+}
+
+void ProfitChartView::wheel_zoom(int steps, QPointF canvas_point) {
+  zoom_keeping(steps > 0 ? step_up() : step_down(), canvas_point);
+}
+
+QPointF ProfitChartView::zoom_anchor() const {
+  if (cell_ && grid_) return cell_rect(*cell_).center();
+  const QRect visible = canvas_->visible_part();
+  return visible.isEmpty() ? QPointF(canvas_->rect().center()) : QPointF(visible.center());
 }
 
 void ProfitChartView::zoom_at(double zoom, QPointF chart_fraction) {
@@ -239,8 +240,9 @@ void ProfitChartView::toggle_zoom_at(QPointF canvas_point) {
   zoom_keeping(zoom_ ? std::nullopt : std::optional<double>(1.0), canvas_point);
 }
 
-// Keeps the chart point under `canvas_point` under the pointer when zooming in.
+// Keeps the chart point under `canvas_point` where it is in the viewport.
 void ProfitChartView::zoom_keeping(std::optional<double> zoom, QPointF canvas_point) {
+  if (zoom == zoom_) return;
   const QRectF before = picture_rect();
   const QPointF in_viewport = canvas_->mapTo(scroll_->viewport(), canvas_point);
   const double fx = before.width() > 0 ? (canvas_point.x() - before.left()) / before.width() : 0;
@@ -258,22 +260,106 @@ void ProfitChartView::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-      zoom_in();
-      break;
+      return zoom_in();
     case Qt::Key_Minus:
-      zoom_out();
-      break;
+      return zoom_out();
     case Qt::Key_0:
-      set_zoom(std::nullopt);
-      break;
+      return set_zoom(std::nullopt);
+    case Qt::Key_Up:
+      return move_cursor(-1, 0, false, false);
+    case Qt::Key_Down:
+      return move_cursor(1, 0, false, false);
+    case Qt::Key_Left:
+      return move_cursor(0, -1, false, false);
+    case Qt::Key_Right:
+      return move_cursor(0, 1, false, false);
+    case Qt::Key_PageUp:
+      return move_cursor(-PAGE_ROWS, 0, false, false);
+    case Qt::Key_PageDown:
+      return move_cursor(PAGE_ROWS, 0, false, false);
+    case Qt::Key_Home:
+      return move_cursor(0, 0, true, false);
+    case Qt::Key_End:
+      return move_cursor(0, 0, false, true);
     default:
       QWidget::keyPressEvent(event);
   }
 }
 
+// The first key press puts the cursor on today's column at the price nearest the stock's.
+void ProfitChartView::move_cursor(int rows, int columns, bool to_first_column,
+                                  bool to_last_column) {
+  if (!grid_ || grid_->prices.empty() || grid_->columns.empty()) return;
+  const int last_row = int(grid_->prices.size()) - 1;
+  const int last_column = int(grid_->columns.size()) - 1;
+  leap_chart::GridCell cell;
+  if (cell_) {
+    cell = *cell_;
+    cell.row = std::clamp(cell.row + rows, 0, last_row);
+    cell.column = std::clamp(cell.column + columns, 0, last_column);
+  } else {
+    const double price = setup_ ? setup_->current_price : 0.0;
+    const auto nearest = std::min_element(
+        grid_->prices.begin(), grid_->prices.end(),
+        [price](double a, double b) { return std::abs(a - price) < std::abs(b - price); });
+    cell = {int(nearest - grid_->prices.begin()), 0};
+  }
+  if (to_first_column) cell.column = 0;
+  if (to_last_column) cell.column = last_column;
+  cell_ = cell;
+  cell_from_keys_ = true;
+  if (zoom_) scroll_to_cell(cell);
+  update_readout();
+  canvas_->update();
+}
+
+QRectF ProfitChartView::cell_rect(leap_chart::GridCell cell) const {
+  const QRectF target = picture_rect();
+  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const auto r = grid_->cell(cell.row, cell.column);
+  return {target.left() + r.left * per_pixel, target.top() + r.top * per_pixel,
+          (r.right - r.left) * per_pixel, (r.bottom - r.top) * per_pixel};
+}
+
+// Scrolls the least that shows the cell whole beside the fixed margins.
+void ProfitChartView::scroll_to_cell(leap_chart::GridCell cell) {
+  const QRectF rect = cell_rect(cell);
+  const QRect visible = canvas_->visible_part();
+  const auto [band_top, band_bottom] = heading_band();
+  auto* across = scroll_->horizontalScrollBar();
+  auto* down = scroll_->verticalScrollBar();
+  const double left_edge = visible.left() + price_column_width();
+  if (rect.left() < left_edge) {
+    across->setValue(across->value() - int(std::ceil(left_edge - rect.left())));
+  } else if (rect.right() > visible.right()) {
+    across->setValue(across->value() + int(std::ceil(rect.right() - visible.right())));
+  }
+  const double top_edge = visible.top() + (band_bottom - band_top);
+  if (rect.top() < top_edge) {
+    down->setValue(down->value() - int(std::ceil(top_edge - rect.top())));
+  } else if (rect.bottom() > visible.bottom()) {
+    down->setValue(down->value() + int(std::ceil(rect.bottom() - visible.bottom())));
+  }
+}
+
+double ProfitChartView::price_column_width() const {
+  if (!grid_) return 0.0;
+  const double per_pixel = picture_rect().width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  return grid_->outer().left * per_pixel;
+}
+
+std::pair<double, double> ProfitChartView::heading_band() const {
+  if (!grid_) return {0.0, 0.0};
+  const QRectF target = picture_rect();
+  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double bottom = target.top() + grid_->outer().top * per_pixel;
+  return {bottom - HEADING_BAND * grid_->scale * per_pixel, bottom};
+}
+
 void ProfitChartView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   request_picture();
+  if (!zoom_) update_readout();
 }
 
 void ProfitChartView::showEvent(QShowEvent* event) {
@@ -281,29 +367,50 @@ void ProfitChartView::showEvent(QShowEvent* event) {
   request_picture();
 }
 
+void ProfitChartView::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  canvas_->update();
+}
+
+void ProfitChartView::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  canvas_->update();
+}
+
 double ProfitChartView::device_ratio() const {
   return std::max(1.0, devicePixelRatioF());
 }
 
-double ProfitChartView::display_zoom() const {
-  if (zoom_) return *zoom_;
+QSize ProfitChartView::fitted_picture_size() const {
   // Fitted, the canvas never needs scroll bars: the room is the scroll area's whole inside, even
   // while bars from a zoom are still being taken away.
   const QSize room = scroll_->contentsRect().size();
-  return std::max(0.0, std::min(room.width() / CHART_WIDTH, room.height() / CHART_HEIGHT));
+  const double ratio = device_ratio();
+  const chart_view::PixelSize box = chart_view::chart_box(
+      {int(std::lround(room.width() * ratio)), int(std::lround(room.height() * ratio))});
+  const chart_view::PixelSize size =
+      chart_view::fitted_size({CHART_PIXEL_WIDTH, CHART_PIXEL_HEIGHT}, box);
+  return {size.width, size.height};
 }
 
-double ProfitChartView::wanted_scale() const {
-  return std::min(display_zoom() * device_ratio(), leap_chart::MAX_PICTURE_SCALE);
+double ProfitChartView::fitted_zoom() const {
+  return fitted_picture_size().width() / device_ratio() / CHART_PIXEL_WIDTH;
+}
+
+double ProfitChartView::display_zoom() const {
+  return zoom_ ? *zoom_ : fitted_zoom();
 }
 
 QRectF ProfitChartView::picture_rect() const {
   const double ratio = device_ratio();
-  const double zoom = display_zoom();
-  // Whole screen pixels, so that a picture drawn for this size is blitted one to one.
-  const double width = std::round(CHART_WIDTH * zoom * ratio) / ratio;
-  const double height = std::round(CHART_HEIGHT * zoom * ratio) / ratio;
-  if (zoom_) return {0, 0, width, height};
+  if (zoom_) {
+    // Whole screen pixels, so that a picture drawn for this size is blitted one to one.
+    return {0, 0, std::round(CHART_PIXEL_WIDTH * *zoom_ * ratio) / ratio,
+            std::round(CHART_PIXEL_HEIGHT * *zoom_ * ratio) / ratio};
+  }
+  const QSize fitted = fitted_picture_size();
+  const double width = fitted.width() / ratio;
+  const double height = fitted.height() / ratio;
   const double left = std::floor((canvas_->width() - width) / 2 * ratio) / ratio;
   const double top = std::floor((canvas_->height() - height) / 2 * ratio) / ratio;
   return {std::max(0.0, left), std::max(0.0, top), width, height};
@@ -317,17 +424,29 @@ void ProfitChartView::lay_out_canvas() {
     return;
   }
   scroll_->setWidgetResizable(false);
-  canvas_->setFixedSize(int(std::ceil(CHART_WIDTH * *zoom_)),
-                        int(std::ceil(CHART_HEIGHT * *zoom_)));
+  canvas_->setFixedSize(int(std::ceil(CHART_PIXEL_WIDTH * *zoom_)),
+                        int(std::ceil(CHART_PIXEL_HEIGHT * *zoom_)));
+}
+
+bool ProfitChartView::draws_anew() const {
+  return !png_ || zoom_ || what_if_.implied_vol || what_if_.date_line;
 }
 
 void ProfitChartView::request_picture() {
-  if (!setup_) return;
-  const double scale = wanted_scale();
-  if (scale < 0.05 || !isVisible()) return;
-  Request request{setup_serial_, *setup_, what_if_, scale};
+  if (!setup_ || !isVisible()) return;
+  Request request{setup_serial_, *setup_, what_if_, 1.0, {}, nullptr, nullptr};
+  if (draws_anew()) {
+    const double scale = zoom_ ? std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE)
+                               : double(fitted_picture_size().width()) / CHART_PIXEL_WIDTH;
+    request.scale = scale;
+  } else {
+    request.fit = fitted_picture_size();
+    request.png = png_;
+    request.decoded = decoded_;
+  }
   if (last_request_ && last_request_->setup_serial == request.setup_serial &&
-      same_what_if(last_request_->what_if, request.what_if) && last_request_->scale == scale) {
+      same_what_if(last_request_->what_if, request.what_if) &&
+      last_request_->scale == request.scale && last_request_->fit == request.fit) {
     return;
   }
   last_request_ = request;
@@ -349,47 +468,64 @@ void ProfitChartView::start_pending() {
 void ProfitChartView::start(Request request, std::uint64_t generation) {
   rendering_ = true;
   ++renders_started_;
-  struct Rendered {
-    QImage image;
-    leap_chart::ChartGrid grid;
-  };
   run_detached(
       mailbox_,
-      [request = std::move(request), branding = branding_]() {
-        auto picture = leap_chart::render_profit_picture(request.setup, request.what_if,
-                                                         request.scale, branding);
-        return Rendered{to_qimage(std::move(picture.image)), std::move(picture.grid)};
+      [request = std::move(request), branding = branding_]() -> Shown {
+        if (request.fit.isEmpty()) {
+          auto picture = leap_chart::render_profit_picture(request.setup, request.what_if,
+                                                           request.scale, branding);
+          const int width = picture.image.width;
+          const int height = picture.image.height;
+          return {to_qimage(std::move(picture.image.rgb), width, height), std::move(picture.grid),
+                  nullptr};
+        }
+        // The held PNG: decoded once per chart, then only scaled for each new size.
+        auto decoded = request.decoded;
+        if (!decoded) {
+          decoded =
+              std::make_shared<const chart_view::RgbImage>(chart_view::decode_png(*request.png));
+        }
+        const chart_view::PixelSize fit{request.fit.width(), request.fit.height()};
+        chart_view::RgbImage scaled = fit.width == decoded->width && fit.height == decoded->height
+                                          ? *decoded
+                                          : chart_view::scale_lanczos(*decoded, fit);
+        return {to_qimage(std::move(scaled.pixels), scaled.width, scaled.height),
+                leap_chart::profit_chart_grid(request.setup), std::move(decoded)};
       },
-      [this, generation](std::optional<Rendered> rendered, std::exception_ptr error) {
-        if (!rendered) return finish(generation, {}, std::nullopt, failure_text(error));
-        finish(generation, std::move(rendered->image), std::move(rendered->grid), {});
+      [this, generation, serial = setup_serial_](std::optional<Shown> shown,
+                                                 std::exception_ptr error) {
+        if (shown && shown->decoded && serial == setup_serial_) decoded_ = shown->decoded;
+        finish(generation, std::move(shown), shown ? std::string() : failure_text(error));
       });
 }
 
-void ProfitChartView::finish(std::uint64_t generation, QImage image,
-                             std::optional<leap_chart::ChartGrid> grid, const std::string& error) {
+void ProfitChartView::finish(std::uint64_t generation, std::optional<Shown> shown,
+                             const std::string& error) {
   rendering_ = false;
   if (pending_) {
     // A newer request waits: this picture is already out of date.
     auto [request, newer] = std::move(*pending_);
     pending_.reset();
+    if (!request.fit.isEmpty() && !request.decoded) request.decoded = decoded_;
     return start(std::move(request), newer);
   }
   if (generation != generation_) return;
   shown_generation_ = generation;
-  if (!grid) {
+  if (!shown) {
     picture_ = {};
     grid_.reset();
-    hovered_.reset();
+    cell_.reset();
+    shown_from_png_ = false;
     error_ = chart_not_drawn_text(QString::fromStdString(error));
   } else {
-    image.setDevicePixelRatio(device_ratio());
-    picture_ = std::move(image);
-    grid_ = std::move(grid);
+    shown->image.setDevicePixelRatio(device_ratio());
+    shown_from_png_ = shown->decoded != nullptr;
+    picture_ = std::move(shown->image);
+    grid_ = std::move(shown->grid);
     error_.clear();
-    if (hovered_ && (hovered_->row >= int(grid_->prices.size()) ||
-                     hovered_->column >= int(grid_->columns.size()))) {
-      hovered_.reset();
+    if (cell_ &&
+        (cell_->row >= int(grid_->prices.size()) || cell_->column >= int(grid_->columns.size()))) {
+      cell_.reset();
     }
   }
   update_readout();
@@ -401,22 +537,35 @@ void ProfitChartView::pointer_at(std::optional<QPointF> picture_point) {
   std::optional<leap_chart::GridCell> cell;
   if (picture_point && grid_)
     cell = leap_chart::hit_test(*grid_, picture_point->x(), picture_point->y());
-  if (cell == hovered_) return;
-  hovered_ = cell;
+  // The pointer leaving the chart leaves the keyboard's cell in place.
+  if (!cell && cell_from_keys_) return;
+  if (cell == cell_) return;
+  cell_ = cell;
+  cell_from_keys_ = false;
   update_readout();
   canvas_->update();
 }
 
+QString ProfitChartView::readout_text() const {
+  if (!error_.isEmpty()) return error_;
+  if (!setup_) return QStringLiteral("No chart yet.");
+  if (!cell_ || !grid_) return zoom_ ? HINT_ZOOM : CHART_FIT_HINT;
+  return cell_readout(*grid_, *cell_, setup_->total_cost);
+}
+
 void ProfitChartView::update_readout() {
-  if (!error_.isEmpty()) return readout_->setText(error_);
-  if (!setup_) return readout_->setText(QStringLiteral("No chart yet."));
-  if (!hovered_ || !grid_) return readout_->setText(zoom_ ? HINT_ZOOM : CHART_FIT_HINT);
-  const QString text = cell_readout(*grid_, *hovered_, setup_->total_cost);
-  readout_->setText(text);
+  // The zoom on show: a step, or what fitting gives for the present size.
+  zoom_level_->setText(zoom_text(display_zoom()));
+  zoom_level_->setToolTip(zoom_ ? QString() : QStringLiteral("Fitted to the view"));
+  const QString text = readout_text();
+  readout_->set_full_text(text);
+  // What a screen reader says for the chart: the cell it reads.
+  setAccessibleDescription(text);
 }
 
 std::vector<std::uint8_t> ProfitChartView::png_for_saving() const {
   if (!setup_) return {};
+  if (png_ && !what_if_.implied_vol && !what_if_.date_line) return *png_;
   const auto picture = leap_chart::render_profit_picture(*setup_, what_if_, 1.0, branding_);
   return leap_chart::encode_picture_png(picture.image);
 }

@@ -2,12 +2,11 @@
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -24,7 +23,7 @@ int steps_from(double chain, double value) {
 }  // namespace
 
 WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
-  auto* volatility_label = new QLabel(QStringLiteral("Implied volatility"));
+  auto* volatility_label = new QLabel(QStringLiteral("IV"));
   volatility_slider_ = new QSlider(Qt::Horizontal);
   volatility_slider_->setObjectName(QStringLiteral("whatIfVolatilitySlider"));
   volatility_ = new QDoubleSpinBox;
@@ -33,24 +32,23 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   volatility_->setSingleStep(WHAT_IF_IV_STEP);
   volatility_->setSuffix(QStringLiteral(" %"));
   volatility_->setKeyboardTracking(false);
+  volatility_->setAccessibleName(QStringLiteral("What-if implied volatility"));
   volatility_label->setBuddy(volatility_);
+  // The chain's value and the range, for the tooltips of the volatility controls.
   chain_text_ = new QLabel;
   chain_text_->setObjectName(QStringLiteral("whatIfChainVolatility"));
-  const QString volatility_tip = QStringLiteral(
-      "The volatility the chart's model uses; the chain's value redraws the chart "
-      "as calculated.");
-  for (QWidget* w :
-       {static_cast<QWidget*>(volatility_label), static_cast<QWidget*>(volatility_slider_),
-        static_cast<QWidget*>(volatility_)}) {
-    w->setToolTip(volatility_tip);
-  }
+  chain_text_->hide();
 
-  date_line_on_ = new QCheckBox(QStringLiteral("Date line"));
+  date_line_on_ = new QCheckBox(QStringLiteral("Date"));
   date_line_on_->setObjectName(QStringLiteral("whatIfDateLineOn"));
   date_slider_ = new QSlider(Qt::Horizontal);
   date_slider_->setObjectName(QStringLiteral("whatIfDateSlider"));
+  date_slider_->setAccessibleName(QStringLiteral("What-if date line"));
   date_text_ = new QLabel;
   date_text_->setObjectName(QStringLiteral("whatIfDateText"));
+  // Room for any date, so the row does not move as the slider does.
+  date_text_->setMinimumWidth(
+      date_text_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 4);
   const QString date_tip = QStringLiteral("Marks the chart's column nearest to this day.");
   date_line_on_->setToolTip(date_tip);
   date_slider_->setToolTip(date_tip);
@@ -58,25 +56,21 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   reset_ = new QPushButton(QStringLiteral("Reset"));
   reset_->setObjectName(QStringLiteral("whatIfReset"));
   reset_->setToolTip(QStringLiteral("Back to the chain's volatility, without a date line."));
+  reset_->setAutoDefault(true);
 
-  chain_text_->setWordWrap(true);
-  date_text_->setWordWrap(true);
-  auto* grid = new QGridLayout;
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->addWidget(volatility_label, 0, 0, 1, 2);
-  grid->addWidget(volatility_slider_, 1, 0);
-  grid->addWidget(volatility_, 1, 1);
-  grid->addWidget(chain_text_, 2, 0, 1, 2);
-  grid->setRowMinimumHeight(3, 12);
-  grid->addWidget(date_line_on_, 4, 0, 1, 2);
-  grid->addWidget(date_slider_, 5, 0);
-  grid->addWidget(reset_, 5, 1);
-  grid->addWidget(date_text_, 6, 0, 1, 2);
-  grid->setColumnStretch(0, 1);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(grid);
-  layout->addStretch(1);
+  // One row: the chart below keeps the tab's whole width.
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 2);
+  row->setSpacing(6);
+  row->addWidget(volatility_label);
+  row->addWidget(volatility_slider_, 2);
+  row->addWidget(volatility_);
+  row->addSpacing(6);
+  row->addWidget(date_line_on_);
+  row->addWidget(date_slider_, 3);
+  row->addWidget(date_text_);
+  row->addWidget(reset_);
+  for (QSlider* slider : {volatility_slider_, date_slider_}) slider->setMinimumWidth(40);
 
   connect(volatility_slider_, &QSlider::valueChanged, this, [this](int steps) {
     volatility_->setValue(chain_volatility_ + steps * WHAT_IF_IV_STEP);
@@ -110,9 +104,12 @@ void WhatIfControls::set_setup(const leap::LeapSetup& setup, QDate today) {
     date_slider_->setValue(0);
     date_line_on_->setChecked(false);
   }
-  chain_text_->setText("The chain's value is " + percent_text(chain_volatility_) + "; from " +
-                       percent_text(volatility_->minimum()) + " to " +
-                       percent_text(volatility_->maximum()) + ".");
+  chain_text_->setText(
+      "The volatility the chart's model uses; the chain's value (" +
+      percent_text(chain_volatility_) + ") redraws the chart as calculated. From " +
+      percent_text(volatility_->minimum()) + " to " + percent_text(volatility_->maximum()) + ".");
+  for (QWidget* w : {static_cast<QWidget*>(volatility_slider_), static_cast<QWidget*>(volatility_)})
+    w->setToolTip(chain_text_->text());
   last_emitted_ = {};
   show_date_text();
   setEnabled(true);
@@ -167,14 +164,15 @@ void WhatIfControls::date_moved(int) {
 
 void WhatIfControls::show_date_text() {
   if (!date_line_on_->isChecked()) {
-    date_text_->setText(QStringLiteral("No date line; move the slider to mark a day."));
+    date_text_->setText(QStringLiteral("none"));
+    date_text_->setToolTip(QStringLiteral("No date line; move the slider to mark a day."));
     return;
   }
   const int days = date_slider_->value();
   const int left = dte_ - days;
-  date_text_->setText(today_.addDays(days).toString(Qt::ISODate) + " (day " +
-                      QString::number(days) + ", " + QString::number(left) +
-                      (left == 1 ? " day" : " days") + " to expiry)");
+  date_text_->setText(today_.addDays(days).toString(Qt::ISODate));
+  date_text_->setToolTip("Day " + QString::number(days) + ", " + QString::number(left) +
+                         (left == 1 ? " day" : " days") + " to expiry");
 }
 
 void WhatIfControls::changed() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "leap_desktop/call_table.hpp"
+#include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/display_text.hpp"
@@ -141,8 +142,7 @@ void LeapDesktopApp::build_ui() {
       std::string(BRAND),
       [compare = core_calls_.compare_leaps](const std::string& symbol) { return compare(symbol); });
   column_in(results_card, 14)->addWidget(results_);
-  connect(results_, &ResultsNotebook::save_requested, this, &LeapDesktopApp::save_chart);
-  connect(results_, &ResultsNotebook::export_requested, this, &LeapDesktopApp::export_grid);
+  results_->chart_tab()->set_saving(dialogs_, [this] { return symbol_; });
   connect(results_, &QTabWidget::currentChanged, this, &LeapDesktopApp::compare_if_shown);
   connect(results_->compare_tab(), &CompareLeapsTab::callChosen, this,
           &LeapDesktopApp::choose_call);
@@ -281,6 +281,7 @@ QWidget* LeapDesktopApp::build_action_card() {
   connect(plus, &QPushButton::clicked, this, [this] { _adjust_contracts(1); });
   // Control+A selects the whole count, as a line edit does by itself.
   connect(contracts_entry_, &QLineEdit::returnPressed, this, &LeapDesktopApp::calculate);
+  contracts_entry_->installEventFilter(this);
   connect(calculate_button_, &QPushButton::clicked, this, &LeapDesktopApp::calculate);
   return card;
 }

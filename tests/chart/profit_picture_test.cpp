@@ -74,6 +74,26 @@ TEST(ProfitPicture, AtFullScaleEncodesToTheChartsOwnBytes) {
                                 _font_finder_over({})));
 }
 
+// A setup that says which day its dte counts from is drawn from that day, whatever the clock
+// says now: a calculation that straddles midnight reads the cells it drew.
+TEST(ChartGridGeometry, ColumnsCountFromTheSetupsDate) {
+  leap::LeapSetup setup = at_the_money_example();
+  setup.as_of = "2025-12-30";
+  const ChartGrid grid = profit_chart_grid(setup);
+  EXPECT_EQ(grid.columns[0].date, "2025-12-30");
+  EXPECT_EQ(grid.columns[1].date, "2026-02-04");
+  EXPECT_EQ(grid.columns[10].date, "2026-12-30");
+  EXPECT_EQ(build_profit_chart(setup),
+            _build_profit_chart(setup, DEFAULT_BRANDING, EXAMPLE_TODAY, _system_font_finder()));
+  EXPECT_EQ(profit_chart_grid(setup, {.date_line = 36}).date_line_column, 1);
+  // Given explicitly, a day still wins.
+  EXPECT_EQ(profit_chart_grid(setup, {}, 1.0,
+                              std::chrono::year_month_day{std::chrono::year{2026} / 1 / 2})
+                .columns[0]
+                .date,
+            "2026-01-02");
+}
+
 TEST(ProfitPicture, PublicRenderOfTodayIsTheChartOfToday) {
   const leap::LeapSetup setup = at_the_money_example();
   EXPECT_EQ(encode_picture_png(render_profit_picture(setup).image), build_profit_chart(setup));

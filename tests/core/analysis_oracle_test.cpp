@@ -122,6 +122,20 @@ TEST_P(AnalysisOracle, AgreesWithQuantLib) {
   }
 }
 
+TEST_P(AnalysisOracle, PayoffCurveTodayIsQuantLibsValueLessTheCost) {
+  const Case c = the_case();
+  const LeapSetup s = setup_of(c);
+  const std::vector<double> prices = {60.0, 100.0, 180.0};
+  const auto curves = payoff_curves(s, {c.dte}, prices, {.dividend_yield = c.dividend_yield});
+  ASSERT_EQ(curves.size(), 1u);
+  const Oracle call(c, c.strike);
+  for (std::size_t i = 0; i < prices.size(); ++i) {
+    call.spot->setValue(prices[i]);
+    const double theirs = std::max(call.option->NPV() * kShares - s.total_cost, -s.total_cost);
+    EXPECT_TRUE(agrees("payoff today", curves[0].profits[i], theirs)) << "at " << prices[i];
+  }
+}
+
 // Central differences; loose enough for their truncation error and for the rounding `noise` of
 // the values they subtract, tight enough for a wrong sign, a missing factor or a formula of the
 // wrong variable.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "example_setups.hpp"
 #include "leap_common/black_scholes.hpp"
 
 namespace leap::testing {
@@ -220,6 +221,57 @@ TEST(AnalyzeSetup, NotANumberGivesZerosAndANote) {
   const auto bad_yield = analyze_setup(setup_of(100, 90, 15, 300, 30.0, 1),
                                        {.dividend_yield = std::numeric_limits<double>::infinity()});
   for (double figure : figures(bad_yield)) EXPECT_EQ(figure, 0.0);
+}
+
+TEST(AnalyzeSetup, CostsAtTheAskAndAgainstShares) {
+  // The NVDA example: 150 call, ask 32.90, 2 contracts for $6,500 with the stock at 140.25.
+  const auto a = analyze_setup(out_of_the_money_example());
+  ASSERT_TRUE(a.cost_at_ask && a.breakeven_at_ask);
+  EXPECT_DOUBLE_EQ(*a.cost_at_ask, 6580.0);
+  EXPECT_DOUBLE_EQ(*a.breakeven_at_ask, 182.9);
+  EXPECT_NEAR(a.same_money_shares, 46.3458, 5e-5);  // 6500 / 140.25
+
+  // No ask: nothing filled at it.
+  auto no_ask = out_of_the_money_example();
+  no_ask.ask = 0;
+  EXPECT_FALSE(analyze_setup(no_ask).cost_at_ask);
+  EXPECT_FALSE(analyze_setup(no_ask).breakeven_at_ask);
+
+  // At expiry in the money a contract moves like 100 shares: 200 shares at 160.
+  LeapSetup expiring = at_the_money_example();
+  expiring.current_price = 160;
+  expiring.dte = 0;
+  expiring.contracts = 2;
+  EXPECT_DOUBLE_EQ(analyze_setup(expiring).stock_equivalent_cost, 32000.0);
+}
+
+TEST(PayoffCurves, ExpiryTodayAndTheLimits) {
+  // 150 call a year out at 30 %, one contract for $2,000; the model's value today at 150 is
+  // 20.6299 a share (r 4 %).
+  const LeapSetup s = at_the_money_example();
+  const auto curves = payoff_curves(s, {0, 365}, {100, 150, 170, 200});
+  ASSERT_EQ(curves.size(), 2u);
+  EXPECT_EQ(curves[0].days_left, 0);
+  EXPECT_EQ(curves[0].profits, (std::vector<double>{-2000, -2000, 0, 3000}));
+  EXPECT_EQ(curves[1].days_left, 365);
+  EXPECT_NEAR(curves[1].profits[1], 62.99, 0.005);
+  // Before expiry the call is worth more than its intrinsic value, and never less than nothing.
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_GT(curves[1].profits[i], curves[0].profits[i]);
+    EXPECT_GE(curves[1].profits[i], -2000);
+  }
+
+  // Without volatility: stock 160 a year out is worth 160 - 150 e^-0.04 = 15.8816.
+  LeapSetup flat = s;
+  flat.implied_vol = 0;
+  EXPECT_NEAR(payoff_curves(flat, {365}, {160})[0].profits[0], -411.84, 0.005);
+
+  // A dividend yield lowers the curve before expiry and leaves expiry alone.
+  const auto paying = payoff_curves(s, {0, 365}, {150, 200}, {.dividend_yield = 0.03});
+  EXPECT_LT(paying[1].profits[0], curves[1].profits[1]);
+  EXPECT_EQ(paying[0].profits[1], 3000);
+  EXPECT_TRUE(payoff_curves(s, {}, {150}).empty());
+  EXPECT_TRUE(payoff_curves(s, {10}, {})[0].profits.empty());
 }
 
 }  // namespace

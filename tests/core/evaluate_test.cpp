@@ -47,6 +47,7 @@ TEST_F(EvaluateTest, WorkedExample) {
   EXPECT_EQ(s.symbol, "ABC");
   EXPECT_EQ(s.expiration, expiry);
   EXPECT_EQ(s.dte, 400);
+  EXPECT_EQ(s.as_of, format_iso_date(today));  // the day the 400 days count from
   EXPECT_EQ(s.strike, 10);
   EXPECT_EQ(s.premium, 1.2);
   EXPECT_EQ(s.bid, 1.15);
@@ -66,6 +67,28 @@ TEST_F(EvaluateTest, WorkedExample) {
   EXPECT_EQ(market->request_log(),
             (std::vector<std::string>{"ABC last_price", "ABC expirations", "ABC calls " + expiry}));
   EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(EvaluateTest, TheSetupCarriesTheChosenCallsLiquidity) {
+  auto chosen = row(10, 1.15, 1.25);
+  chosen.open_interest = 2150;
+  chosen.volume = 37;
+  auto other = row(11, 0.8, 0.9);
+  other.open_interest = 9;
+  list("ABC", 10.00, {row(9, 1.9, 2.1), chosen, other});
+  const LeapResult result = evaluate("ABC", 10);
+  ASSERT_TRUE(result.setup) << result.error;
+  EXPECT_EQ(result.setup->open_interest, 2150);
+  EXPECT_EQ(result.setup->volume, 37);
+  ASSERT_TRUE(result.setup->spread_pct);
+  EXPECT_NEAR(*result.setup->spread_pct, 8.333, 5e-4);  // 0.10 / 1.20
+
+  list("ABC", 10.00, {row(10, 0, 1.25)});
+  const LeapResult bare = evaluate("ABC", 10);
+  ASSERT_TRUE(bare.setup) << bare.error;
+  EXPECT_FALSE(bare.setup->open_interest);
+  EXPECT_FALSE(bare.setup->volume);
+  EXPECT_FALSE(bare.setup->spread_pct);
 }
 
 TEST_F(EvaluateTest, LossesAreFlooredAtThePremiumPaid) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+
 #include "core_fixture.hpp"
 #include "leap_detail/entry_points.hpp"
 
@@ -150,6 +154,43 @@ TEST_F(CallChoicesTest, UsableCallsByStrike) {
   EXPECT_EQ(answer.choices[2].premium, 1.1);
   EXPECT_EQ(answer.choices[2].implied_vol, 28.3);
   EXPECT_EQ(market->request_log(), std::vector<std::string>{"ABC calls " + expiry});
+}
+
+TEST_F(CallChoicesTest, LiquidityOfEachCallAsTheServiceGivesIt) {
+  const std::string expiry = in_days(300);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    std::optional<double> open_interest, volume;  // as the service sends them
+    std::optional<std::int64_t> read_open_interest, read_volume;
+  };
+  const Case cases[] = {
+      {340, 12, 340, 12},
+      {0, 0, 0, 0},
+      {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+      {-5, nan, std::nullopt, std::nullopt},
+      {12.5, 1e300, std::nullopt, std::nullopt},
+      {1e9, std::numeric_limits<double>::infinity(), 1'000'000'000, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto quoted = row(100, 9.0, 10.0);
+    quoted.open_interest = c.open_interest;
+    quoted.volume = c.volume;
+    market->set_symbol("ABC", {.chains = {{expiry, {quoted}}}});
+    const auto answer = get_call_choices("ABC", expiry);
+    ASSERT_EQ(answer.choices.size(), 1u);
+    EXPECT_EQ(answer.choices[0].open_interest, c.read_open_interest);
+    EXPECT_EQ(answer.choices[0].volume, c.read_volume);
+  }
+
+  // The spread is ask - bid over the premium: (10 - 9) / 9.50; without a bid there is none.
+  market->set_symbol(
+      "ABC", {.chains = {{expiry, {row(100, 9.0, 10.0), row(110, 0, 4.0), row(120, 2, 2)}}}});
+  const auto answer = get_call_choices("ABC", expiry);
+  ASSERT_EQ(answer.choices.size(), 3u);
+  ASSERT_TRUE(answer.choices[0].spread_pct);
+  EXPECT_NEAR(*answer.choices[0].spread_pct, 10.526, 5e-4);
+  EXPECT_FALSE(answer.choices[1].spread_pct);
+  EXPECT_EQ(answer.choices[2].spread_pct, 0.0);
 }
 
 TEST_F(CallChoicesTest, MessagesForEmptyUnusableAndFailingChains) {

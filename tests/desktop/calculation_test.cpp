@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "leap_desktop/chart_view/chart_view.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
@@ -23,10 +23,7 @@
 namespace leap_desktop::testing {
 namespace {
 
-using chart_view::chart_box;
 using chart_view::decode_png;
-using chart_view::fitted_size;
-using chart_view::PixelSize;
 using chart_view::RgbImage;
 
 const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
@@ -35,6 +32,7 @@ const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
 const QString CALCULATING =
     QStringLiteral("Calculating live option P/L and generating chart\u2026");
 const QString THIRTY_NINES = QString(30, QLatin1Char('9'));
+const QString BULLET = QStringLiteral("  \u2022  ");
 
 // The arguments of every evaluation the window asked for, in order.
 struct Evaluation {
@@ -77,9 +75,13 @@ struct LoadedWindow {
     log.install(window);
   }
 
+  // Calculates, and waits until the chart view shows the newest picture it asked for.
   void calculate() {
     QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
-    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+    if (!window.wait_for_jobs()) QFAIL("the calculation did not finish");
+    const ProfitChartView& view = *ui.chart_label;
+    if (!QTest::qWaitFor([&] { return view.shown_generation() == view.generation(); }, 20000))
+      QFAIL("the chart view did not settle");
   }
 
   void pick_row(int row) {
@@ -96,7 +98,9 @@ struct LoadedWindow {
 // What the chart tab shows, to compare before and after.
 struct ChartState {
   std::optional<std::vector<std::uint8_t>> bytes;
-  qint64 photo = 0;
+  // The held PNG is what the view shows (scaled anew whenever the room it has changes).
+  bool held_png_shown = false;
+  QString setup_line;
   QString status;
   bool save_enabled = false;
   QWidget* tab_in_front = nullptr;
@@ -107,8 +111,27 @@ struct ChartState {
 ChartState chart_state(const TestWindow& window) {
   const LeapDesktopApp& app = *window.app;
   const Controls& ui = *window.ui;
-  return {app.chart_bytes(), ui.chart_label->shown() ? ui.chart_label->shown()->cacheKey() : 0,
-          ui.chart_status->text(), ui.save_button->isEnabled(), ui.notebook->currentWidget()};
+  return {app.chart_bytes() ? std::optional(*app.chart_bytes()) : std::nullopt,
+          ui.chart_label->showing_held_png(),
+          window.app->findChild<StatusLine*>(QStringLiteral("chartSetupLine"))->full_text(),
+          ui.chart_status->text(),
+          ui.save_button->isEnabled(),
+          ui.notebook->currentWidget()};
+}
+
+// The lines saying what the chart and the analysis show when a later calculation failed;
+// empty while hidden.
+QStringList stale_lines(const TestWindow& window) {
+  QStringList lines;
+  for (const char* name : {"chartStaleLine", "analysisStaleLine"}) {
+    const auto* line = window.app->findChild<StatusLine*>(QString::fromLatin1(name));
+    lines << (line->isHidden() ? QString() : line->full_text());
+  }
+  return lines;
+}
+
+QString setup_line_of(const char* name, const TestWindow& window) {
+  return window.app->findChild<StatusLine*>(QString::fromLatin1(name))->full_text();
 }
 
 leap::LeapResult evaluated(double strike, int contracts = 1) {
@@ -229,6 +252,30 @@ class CalculationTest : public QObject {
     QVERIFY(window.dialogs->errors.empty());
   }
 
+  // Up and Down in the count entry step it as + and - do, and leave it ready to be typed over.
+  void up_and_down_step_the_count_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("up") << "7" << int(Qt::Key_Up) << "8";
+    QTest::newRow("down") << " 7 " << int(Qt::Key_Down) << "6";
+    QTest::newRow("down at 1") << "1" << int(Qt::Key_Down) << "1";
+    QTest::newRow("up at 500") << "500" << int(Qt::Key_Up) << "500";
+    QTest::newRow("up from text") << "abc" << int(Qt::Key_Up) << "2";
+  }
+  void up_and_down_step_the_count() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    TestWindow window;
+    const Controls& ui = *window.ui;
+    ui.contracts_entry->setText(typed);
+    QTest::keyClick(ui.contracts_entry, Qt::Key(key));
+    QCOMPARE(ui.contracts_entry->text(), shown);
+    QCOMPARE(ui.contracts_entry->selectedText(), shown);
+    QVERIFY(window.dialogs->errors.empty());
+  }
+
   // Return in the count entry does what the calculate button does.
   void return_in_the_count_entry_calculates() {
     LoadedWindow loaded;
@@ -238,7 +285,7 @@ class CalculationTest : public QObject {
     QCOMPARE(loaded.log.calls().size(), std::size_t{1});
     QCOMPARE(loaded.log.calls()[0].contracts, 4);
     QCOMPARE(loaded.ui.summary_text->toPlainText(), report_of(evaluated(150, 4)));
-    QVERIFY(loaded.app.chart_bytes().has_value());
+    QVERIFY(loaded.app.chart_bytes() != nullptr);
   }
 
   // The Analysis tab follows the calculated setup: before any calculation it shows a dash,
@@ -273,6 +320,10 @@ class CalculationTest : public QObject {
     QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
 
     QCOMPARE(ui.summary_text->toPlainText(), CALCULATING);
+    // The report's line names the calculation asked for.
+    QCOMPARE(
+        setup_line_of("summarySetupLine", loaded.window),
+        "$NVDA" + BULLET + "$150 CALL" + BULLET + "Exp " + qdate_in(300) + BULLET + "3 contracts");
     QVERIFY(ui.summary_text->isReadOnly());
     QCOMPARE(loaded.window.app->cursor().shape(), Qt::WaitCursor);
     QVERIFY(!ui.calculate_button->isEnabled());
@@ -302,7 +353,7 @@ class CalculationTest : public QObject {
     QVERIFY(loaded.window.dialogs->errors.empty());
 
     // The chart drawn with the window's brand line, kept as drawn and shown fitted.
-    QVERIFY(app.chart_bytes().has_value());
+    QVERIFY(app.chart_bytes() != nullptr);
     QVERIFY(*app.chart_bytes() == chart_of(expected));
     const RgbImage full = decode_png(*app.chart_bytes());
     QCOMPARE(full.width, 1840);
@@ -310,12 +361,20 @@ class CalculationTest : public QObject {
     QCOMPARE(ui.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
     QVERIFY(ui.save_button->isEnabled());
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
-    QVERIFY(ui.chart_label->shown().has_value());
-    const PixelSize label{ui.chart_label->width(), ui.chart_label->height()};
-    const PixelSize shown = fitted_size({1840, 1446}, chart_box(label));
-    QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(shown.width, shown.height));
-    QCOMPARE(ui.chart_label->pixmap().cacheKey(), ui.chart_label->shown()->cacheKey());
-    QVERIFY(label.width > 312);  // the tab in front gave the label its real size
+    // Fitted: the held PNG scaled down, within the view (the fit rules' sizes are pinned in
+    // ChartTabTest).
+    QTRY_VERIFY(ui.chart_label->showing_held_png());
+    const QSize shown = ui.chart_label->picture().deviceIndependentSize().toSize();
+    QVERIFY(shown.width() > 300);  // the tab in front gave the view its real size
+    QVERIFY(shown.width() < ui.chart_label->width() && shown.height() < ui.chart_label->height());
+
+    // Each result tab names the setup it shows.
+    const QString setup = "$NVDA" + BULLET + "$150 CALL" + BULLET + "Exp " + qdate_in(300) +
+                          " (300 DTE)" + BULLET + "3 contracts";
+    QCOMPARE(setup_line_of("summarySetupLine", loaded.window), setup);
+    QCOMPARE(setup_line_of("chartSetupLine", loaded.window), setup);
+    QCOMPARE(app.findChild<QLabel*>(QStringLiteral("analysisTitle"))->text(), setup);
+    QCOMPARE(stale_lines(loaded.window), (QStringList{QString(), QString()}));
   }
 
   // A data problem shows in the summary only; the chart area stays as it was, with either tab
@@ -331,7 +390,7 @@ class CalculationTest : public QObject {
     LeapDesktopApp& app = loaded.app;
     const Controls& ui = loaded.ui;
     loaded.calculate();
-    QVERIFY(app.chart_bytes().has_value());
+    QVERIFY(app.chart_bytes() != nullptr);
     if (summary_in_front) ui.notebook->setCurrentWidget(ui.summary_tab);
     const ChartState before = chart_state(loaded.window);
 
@@ -350,6 +409,10 @@ class CalculationTest : public QObject {
     QVERIFY(summary.contains(QStringLiteral("\n\n")));
     QVERIFY(loaded.window.dialogs->errors.empty());
     QCOMPARE(chart_state(loaded.window), before);
+    // The chart and the analysis say they show the calculation before, and why.
+    const QString stale = "Showing the last successful calculation. The new one failed: " +
+                          QString::fromUtf8(leap::DATA_UNAVAILABLE.data());
+    QCOMPARE(stale_lines(loaded.window), (QStringList{stale, stale}));
     QCOMPARE(loaded.window.app->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(ui.calculate_button->isEnabled());
   }
@@ -395,7 +458,22 @@ class CalculationTest : public QObject {
     QCOMPARE(error.state_when_shown.cursor, Qt::ArrowCursor);
     QVERIFY(error.state_when_shown.calculate_enabled);
     QCOMPARE(chart_state(loaded.window), before);
+    const QString stale = "Showing the last successful calculation. The new one failed: " + message;
+    QCOMPARE(stale_lines(loaded.window), (QStringList{stale, stale}));
     QVERIFY(ui.summary_text->isReadOnly());
+
+    // The next good calculation takes the lines away.
+    loaded.window.core->replace([](CoreCalls& calls) {
+      calls.evaluate_leap = [](std::string_view symbol, double strike, std::string_view expiration,
+                               int contracts) {
+        return leap::evaluate_leap(symbol, strike, expiration, contracts);
+      };
+      calls.build_profit_chart = [](const leap::LeapSetup& setup, std::string_view branding) {
+        return leap_chart::build_profit_chart(setup, branding);
+      };
+    });
+    loaded.calculate();
+    QCOMPARE(stale_lines(loaded.window), (QStringList{QString(), QString()}));
   }
 
   // A second calculation started while the first runs: each completion is applied as it comes,

@@ -134,6 +134,7 @@ class ChainLoadTest : public QObject {
     QVERIFY(ui.calculate_button->isEnabled());
   }
 
+  // Arrow keys in the list pick and load; the list keeps the keyboard all along.
   void picking_an_expiration() {
     TestWindow window;
     auto listing = stock(150, {100, 300}, chain_of_strikes({140, 150}));
@@ -142,16 +143,17 @@ class ChainLoadTest : public QObject {
     window.load(QStringLiteral("NVDA"));
     LeapDesktopApp& app = *window.app;
     const Controls& ui = *window.ui;
-    QCOMPARE(window.state().table_rows, 2);
+    QCOMPARE(window.state().table_rows, 3);  // the LEAP's chain
 
     window.market->hold();
     ui.expiration_combo->setFocus();
-    QTest::keyClick(ui.expiration_combo, Qt::Key_Down);
+    QTRY_VERIFY(ui.expiration_combo->hasFocus());
+    QTest::keyClick(ui.expiration_combo, Qt::Key_Up);
     QCOMPARE(shown_label(ui.expiration_combo),
-             qdate_in(300) + BULLET + "300 DTE" + BULLET + "LEAP");
+             qdate_in(100) + BULLET + "100 DTE" + BULLET + "shorter-dated reference");
     // Loading a chain: the list is locked with its choices, Load stays usable, no wait cursor.
     QCOMPARE(window.state(),
-             (WindowState{"Loading $NVDA call chain for " + qdate_in(300) + "\u2026", true, false,
+             (WindowState{"Loading $NVDA call chain for " + qdate_in(100) + "\u2026", true, false,
                           2, 0, false, Qt::ArrowCursor}));
     QVERIFY(!app.selected_call());
     QCOMPARE(ui.selection_label->full_text(), QStringLiteral("Select a call contract above"));
@@ -159,8 +161,16 @@ class ChainLoadTest : public QObject {
     window.market->release_all();
     QVERIFY(window.wait_for_jobs());
     QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
-                                          true, 2, 3, true, Qt::ArrowCursor}));
-    QCOMPARE(app.calls().size(), std::size_t{3});
+                                          true, 2, 2, true, Qt::ArrowCursor}));
+    QCOMPARE(app.calls().size(), std::size_t{2});
+    QVERIFY(ui.expiration_combo->hasFocus());
+
+    // A second step goes on from there.
+    QTest::keyClick(ui.expiration_combo, Qt::Key_Down);
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(app.shown_expiration(), std::optional(qdate_in(300)));
+    QCOMPARE(window.state().table_rows, 3);
+    QVERIFY(ui.expiration_combo->hasFocus());
 
     // Picking the entry already shown loads it again.
     const int requests = window.market->requests();

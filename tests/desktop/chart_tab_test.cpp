@@ -1,29 +1,26 @@
-// The chart tab: the chart fitted to the label at every size change, its colours on the way to
+// The chart tab: the chart fitted to its view at every size change, its colours on the way to
 // the screen, and saving it.
+#include "leap_desktop/chart_tab.hpp"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <leap_chart/leap_chart.hpp>
 
-#include "leap_desktop/chart_view/chart_view.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
-#include "leap_desktop/results_notebook.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
 namespace {
-
-using chart_view::chart_box;
-using chart_view::fitted_size;
-using chart_view::PixelSize;
 
 const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
                                            call_row(150, 16.2, 16.8, 0.44)};
@@ -36,8 +33,8 @@ std::vector<std::uint8_t> png_of(const QImage& image) {
   return {bytes.begin(), bytes.end()};
 }
 
-// A chart as the chart library draws it.
-std::vector<std::uint8_t> real_chart() {
+// The setup of the charts shown here.
+leap::LeapSetup chart_setup() {
   leap::LeapSetup setup;
   setup.symbol = "NVDA";
   setup.current_price = 150.0;
@@ -49,13 +46,60 @@ std::vector<std::uint8_t> real_chart() {
   setup.contracts = 2;
   setup.total_cost = 3300.0;
   setup.breakeven = 166.5;
-  return leap_chart::build_profit_chart(setup, BRAND);
+  return setup;
+}
+
+// A chart as the chart library draws it.
+std::vector<std::uint8_t> real_chart() {
+  return leap_chart::build_profit_chart(chart_setup(), BRAND);
 }
 
 // Shows `png` as the window's chart with the chart tab in front.
 void show_chart(TestWindow& window, std::vector<std::uint8_t> png) {
   window.ui->notebook->setCurrentWidget(window.ui->chart_tab);
-  window.ui->chart_label->set_chart(std::move(png));
+  window.ui->chart_label->set_chart(
+      std::make_shared<const std::vector<std::uint8_t>>(std::move(png)), chart_setup());
+}
+
+// The room the chart has in its view: what the fit rules call the label.
+QSize room_of(const ProfitChartView& view) {
+  return view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"))->size();
+}
+
+// Gives the chart the room `room`, as the layout does when the window changes.
+void give_room(ProfitChartView& view, QSize room) {
+  view.resize(view.size() + room - room_of(view));
+}
+
+// The window's chart view on its own, out of any layout that would size it back, showing `png`
+// in the room `room`.
+struct LoneView {
+  LoneView(std::vector<std::uint8_t> png, QSize room) {
+    holder.resize(2600, 2000);  // a child's size changes at once, a window's when it is told to
+    view = new ProfitChartView(std::string(BRAND), &holder);
+    holder.show();
+    view->set_chart(std::make_shared<const std::vector<std::uint8_t>>(std::move(png)),
+                    chart_setup());
+    give_room(*view, room);
+  }
+  QWidget holder;
+  ProfitChartView* view = nullptr;
+};
+
+// Waits until the held PNG, scaled to `size`, is on show.
+bool shows_held_png_at(const ProfitChartView& view, QSize size) {
+  return QTest::qWaitFor([&] { return view.showing_held_png() && view.picture().size() == size; },
+                         20000);
+}
+
+// The fit rules, told apart from the code: in a room of W x H, the picture fills the box of
+// max(W - 12, 300) by max(H - 12, 300) on the side that limits, or is the chart's own size.
+bool fits_the_rules(QSize picture, QSize room) {
+  const int box_width = std::max(room.width() - 12, 300);
+  const int box_height = std::max(room.height() - 12, 300);
+  if (picture == QSize(1840, 1446)) return box_width >= 1840 && box_height >= 1446;
+  return picture.width() <= box_width && picture.height() <= box_height &&
+         (picture.width() == box_width || picture.height() == box_height);
 }
 
 // Loads NVDA and calculates, so that the window holds a chart and can save it.
@@ -82,12 +126,12 @@ class ChartTabTest : public QObject {
   Q_OBJECT
 
  private slots:
-  // Every size change of the label scales the chart anew: 12 pixels of margin, at least
+  // Every size change of the view scales the held chart anew: 12 pixels of margin, at least
   // 300 x 300, aspect kept, never enlarged.
-  void fitted_to_the_label_data() {
-    QTest::addColumn<QSize>("label");
+  void fitted_to_the_view_data() {
+    QTest::addColumn<QSize>("room");
     QTest::addColumn<QSize>("shown");
-    QTest::newRow("small label") << QSize(200, 200) << QSize(300, 236);
+    QTest::newRow("small room") << QSize(200, 200) << QSize(300, 236);
     QTest::newRow("312 x 312") << QSize(312, 312) << QSize(300, 236);
     QTest::newRow("half size") << QSize(932, 735) << QSize(920, 723);
     QTest::newRow("height limits") << QSize(1000, 700) << QSize(875, 688);
@@ -95,20 +139,18 @@ class ChartTabTest : public QObject {
     QTest::newRow("own size") << QSize(1852, 1458) << QSize(1840, 1446);
     QTest::newRow("larger than the chart") << QSize(2400, 1800) << QSize(1840, 1446);
   }
-  void fitted_to_the_label() {
-    QFETCH(QSize, label);
+  void fitted_to_the_view() {
+    QFETCH(QSize, room);
     QFETCH(QSize, shown);
     static const std::vector<std::uint8_t> chart = real_chart();
-    TestWindow window;
-    show_chart(window, chart);
-    window.ui->chart_label->resize(label);  // as the layout does when the window changes
-    QVERIFY(window.ui->chart_label->shown().has_value());
-    QCOMPARE(window.ui->chart_label->shown()->size(), shown);
-    QCOMPARE(window.ui->chart_label->pixmap().size(), shown);
-    QVERIFY(*window.app->chart_bytes() == chart);  // scaled from, never replaced
+    LoneView lone(chart, room);
+    QCOMPARE(room_of(*lone.view), room);
+    QVERIFY(shows_held_png_at(*lone.view, shown));
+    QVERIFY(*lone.view->chart_bytes() == chart);  // scaled from, never replaced
   }
 
-  // Through the layout: resizing the window rescales the chart to the label's new room.
+  // Through the layout: resizing the window rescales the chart to the view's new room, and the
+  // PNG is decoded once for all of them.
   void follows_the_window() {
     TestWindow window;
     show_chart(window, real_chart());
@@ -116,34 +158,38 @@ class ChartTabTest : public QObject {
     for (const QSize size : {QSize(1700, 1100), QSize(1000, 700), QSize(1280, 820)}) {
       window.app->resize(size);
       QTRY_COMPARE(window.app->size(), size.expandedTo(window.app->minimumSize()));
-      const PixelSize box = chart_box({ui.chart_label->width(), ui.chart_label->height()});
-      const PixelSize expected = fitted_size({1840, 1446}, box);
-      QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(expected.width, expected.height));
+      QTRY_VERIFY(ui.chart_label->showing_held_png() &&
+                  ui.chart_label->shown_generation() == ui.chart_label->generation());
+      QVERIFY2(fits_the_rules(ui.chart_label->picture().size(), room_of(*ui.chart_label)),
+               qPrintable(QStringLiteral("%1 x %2 in %3 x %4")
+                              .arg(ui.chart_label->picture().width())
+                              .arg(ui.chart_label->picture().height())
+                              .arg(room_of(*ui.chart_label).width())
+                              .arg(room_of(*ui.chart_label).height())));
     }
   }
 
-  // Before the first chart the label shows nothing, whatever its size.
+  // Before the first chart the view shows nothing, whatever its size.
   void nothing_before_the_first_chart() {
     TestWindow window;
     window.ui->notebook->setCurrentWidget(window.ui->chart_tab);
-    window.ui->chart_label->resize(900, 700);
-    QVERIFY(!window.ui->chart_label->shown().has_value());
-    QVERIFY(window.ui->chart_label->pixmap().isNull());
+    give_room(*window.ui->chart_label, QSize(900, 700));
+    QTest::qWait(50);
+    QVERIFY(window.ui->chart_label->picture().isNull());
+    QCOMPARE(window.ui->chart_label->renders_started(), 0);
   }
 
-  // The scaled picture reaches the label with its colours: flat areas keep their exact colour,
+  // The scaled picture reaches the view with its colours: flat areas keep their exact colour,
   // and rows are not sheared by a wrong row length (875 pixels of 3 bytes is no multiple of 4).
-  void colours_reach_the_label() {
+  void colours_reach_the_view() {
     QImage picture(1840, 1446, QImage::Format_RGB888);
     picture.fill(QColor(249, 211, 212));
     for (int y = 0; y < picture.height(); ++y) {
       for (int x = 920; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(40, 90, 200));
     }
-    TestWindow window;
-    show_chart(window, png_of(picture));
-    window.ui->chart_label->resize(1000, 700);
-    const QImage shown = window.ui->chart_label->pixmap().toImage();
-    QCOMPARE(shown.size(), QSize(875, 688));
+    LoneView lone(png_of(picture), QSize(1000, 700));
+    QVERIFY(shows_held_png_at(*lone.view, QSize(875, 688)));
+    const QImage shown = lone.view->picture();
     for (int y = 0; y < shown.height(); ++y) {
       for (int x = 0; x < shown.width(); ++x) {
         if (x >= 433 && x <= 441) continue;  // the filter's reach around the edge
@@ -159,16 +205,16 @@ class ChartTabTest : public QObject {
   }
 
   // After a calculation with the summary in front, the chart tab comes forward and the chart
-  // is fitted to the room the label then has.
+  // is fitted to the room the view then has.
   void chart_tab_never_shown_before() {
     TestWindow window;
     calculate_a_chart(window);
     const Controls& ui = *window.ui;
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
-    const PixelSize box = chart_box({ui.chart_label->width(), ui.chart_label->height()});
-    QVERIFY(box.width > 300);
-    const PixelSize expected = fitted_size({1840, 1446}, box);
-    QTRY_COMPARE(ui.chart_label->shown()->size(), QSize(expected.width, expected.height));
+    QTRY_VERIFY(ui.chart_label->showing_held_png() &&
+                ui.chart_label->shown_generation() == ui.chart_label->generation());
+    QVERIFY(ui.chart_label->picture().width() > 300);
+    QVERIFY(fits_the_rules(ui.chart_label->picture().size(), room_of(*ui.chart_label)));
   }
 
   // The held PNG, byte for byte, under the name suggested for the latest ticker load.
@@ -241,7 +287,7 @@ class ChartTabTest : public QObject {
   void no_save_before_the_first_chart() {
     TestWindow window;
     window.dialogs->save_answer = QDir::temp().filePath(QStringLiteral("never.png"));
-    emit qobject_cast<ResultsNotebook*>(window.ui->notebook)->save_requested();
+    window.app->findChild<ChartTab*>()->save_chart();
     QVERIFY(window.dialogs->save_requests.empty());
   }
 };

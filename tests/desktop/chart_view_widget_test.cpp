@@ -1,6 +1,6 @@
-// The chart view: reading a cell by pointing at it, zoom, what-if redraws, saving and the CSV.
-#include "leap_desktop/chart_view_widget.hpp"
-
+// The chart view: reading a cell by pointing at it or from the keyboard, zoom, what-if redraws,
+// saving and the CSV.
+#include <QAccessible>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -9,11 +9,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 #include <leap_chart/leap_chart.hpp>
 
+#include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "widget_fixture.hpp"
 
 Q_DECLARE_METATYPE(std::optional<double>)
@@ -42,7 +46,36 @@ void point_at(ProfitChartView& view, double x, double y) {
 }
 
 QString readout(const ProfitChartView& view) {
-  return view.findChild<QLabel*>(QStringLiteral("profitChartReadout"))->text();
+  return view.findChild<StatusLine*>(QStringLiteral("profitChartReadout"))->full_text();
+}
+
+QScrollArea* scroll_of(const ProfitChartView& view) {
+  return view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
+}
+
+// Gives the chart the room `room` in its view: what the fit rules call the label.
+void give_room(ProfitChartView& view, QSize room) {
+  view.resize(view.size() + room - scroll_of(view)->size());
+}
+
+// The row whose price is the stock's own.
+int row_of_price(const leap_chart::ChartGrid& grid, double price) {
+  for (std::size_t row = 0; row < grid.prices.size(); ++row) {
+    if (grid.prices[row] == price) return int(row);
+  }
+  return -1;
+}
+
+// Stands for the last row in a table of cell cursor moves.
+constexpr int LOWEST = 1000;
+
+// A grid of two prices by two dates, written out by hand.
+leap_chart::ChartGrid hand_grid(double profit, int days_left) {
+  leap_chart::ChartGrid grid;
+  grid.columns = {{0, days_left, "2027-04-19"}, {10, days_left - 10, "2027-04-29"}};
+  grid.prices = {2098.75, 150.0};
+  grid.profits = {{profit, 0.0}, {0.0, 0.0}};
+  return grid;
 }
 
 }  // namespace
@@ -79,14 +112,18 @@ class ChartViewWidgetTest : public QObject {
   // The fitted view of the calculated chart also takes its size in screen pixels: at two pixels
   // per point a 932 x 735 view shows the 1840 x 1446 chart pixel for pixel in 920 x 723 points.
   void fitted_chart_has_a_pixel_for_each_screen_pixel() {
-    ChartView fitted;
-    fitted.resize(932, 735);
+    ProfitChartView fitted(BRANDING);
+    fitted.resize(1000, 800);
     fitted.show();
-    fitted.set_chart(leap_chart::build_profit_chart(setup_, BRANDING));
-    QVERIFY(fitted.shown().has_value());
+    give_room(fitted, QSize(932, 735));
+    fitted.set_chart(std::make_shared<const std::vector<std::uint8_t>>(
+                         leap_chart::build_profit_chart(setup_, BRANDING)),
+                     setup_);
+    QVERIFY(settled(fitted));
+    QVERIFY(fitted.showing_held_png());
     const double ratio = std::max(1.0, fitted.devicePixelRatioF());
-    QCOMPARE(fitted.shown()->deviceIndependentSize(), QSizeF(920, 723));
-    QCOMPARE(fitted.shown()->size(), QSize(qRound(920 * ratio), qRound(723 * ratio)));
+    QCOMPARE(fitted.picture().deviceIndependentSize(), QSizeF(920, 723));
+    QCOMPARE(fitted.picture().size(), QSize(qRound(920 * ratio), qRound(723 * ratio)));
   }
 
   void hover_reads_the_cell_under_the_pointer_data() {
@@ -147,11 +184,13 @@ class ChartViewWidgetTest : public QObject {
   void keys_step_the_zoom_data() {
     QTest::addColumn<QString>("keys");
     QTest::addColumn<std::optional<double>>("zoom");
-    QTest::newRow("+") << "+" << std::optional<double>(1.0);
-    QTest::newRow("++") << "++" << std::optional<double>(1.5);
-    QTest::newRow("++++ stops at 200 %") << "++++" << std::optional<double>(2.0);
-    QTest::newRow("+++-") << "+++-" << std::optional<double>(1.5);
-    QTest::newRow("+- fits") << "+-" << std::optional<double>();
+    // Fitted, the chart shows at about 54 % here (50 % at two pixels per point), so + goes to 75.
+    QTest::newRow("+") << "+" << std::optional<double>(0.75);
+    QTest::newRow("++") << "++" << std::optional<double>(1.0);
+    QTest::newRow("+++") << "+++" << std::optional<double>(1.5);
+    QTest::newRow("+++++ stops at 200 %") << "+++++" << std::optional<double>(2.0);
+    QTest::newRow("+++-") << "+++-" << std::optional<double>(1.0);
+    QTest::newRow("+- fits, not 50 %") << "+-" << std::optional<double>();
     QTest::newRow("++0 fits") << "++0" << std::optional<double>();
     QTest::newRow("- at fit stays") << "-" << std::optional<double>();
   }
@@ -161,6 +200,164 @@ class ChartViewWidgetTest : public QObject {
     QFETCH(std::optional<double>, zoom);
     for (const QChar key : keys) QTest::keyClick(view_.get(), key.toLatin1());
     QCOMPARE(view_->zoom(), zoom);
+  }
+
+  // The buttons step as the keys do, and say the zoom.
+  void buttons_step_the_zoom() {
+    auto* level = view_->findChild<QLabel*>(QStringLiteral("profitChartZoomLevel"));
+    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
+    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
+    QCOMPARE(view_->zoom(), std::optional<double>(1.0));
+    QCOMPARE(level->text(), QStringLiteral("100 %"));
+    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomOut"))->click();
+    QCOMPARE(level->text(), QStringLiteral("75 %"));
+    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomFit"))->click();
+    QVERIFY(!view_->zoom());
+  }
+
+  // Ctrl+wheel zooms in steps and keeps the chart point under the pointer where it was: the
+  // scroll bars move by what the zoom added in front of that point.
+  void ctrl_wheel_zooms_at_the_pointer() {
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    auto* scroll = scroll_of(*view_);
+    const QRectF fitted = view_->picture_rect();
+    // A point a quarter across and two thirds down the chart.
+    const QPointF at = fitted.topLeft() + QPointF(fitted.width() * 0.25, fitted.height() * 2 / 3);
+    const QPointF in_viewport = canvas->mapTo(scroll->viewport(), at);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &wheel);
+    QCOMPARE(view_->zoom(), std::optional<double>(0.75));
+    // At 75 % the chart is 1380 points wide and 1084.5 high, taken to whole screen pixels: the
+    // point is 345 points across and two thirds of that height down the canvas.
+    const double ratio = std::max(1.0, view_->devicePixelRatioF());
+    const double height = std::round(1084.5 * ratio) / ratio;
+    QCOMPARE(scroll->horizontalScrollBar()->value(), qRound(345 - in_viewport.x()));
+    QCOMPARE(scroll->verticalScrollBar()->value(), qRound(height * 2 / 3 - in_viewport.y()));
+
+    QWheelEvent back(canvas->mapFrom(scroll->viewport(), in_viewport),
+                     canvas->mapToGlobal(canvas->mapFrom(scroll->viewport(), in_viewport)),
+                     QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &back);
+    QVERIFY(!view_->zoom());
+    // Without Ctrl the wheel is the scroll area's.
+    QWheelEvent plain(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(canvas, &plain);
+    QVERIFY(!view_->zoom());
+  }
+
+  // The arrow keys move a cell cursor the readout reads: it starts on today's column at the
+  // stock's price, Home and End go to the first and last date, Page Up and Down by five prices.
+  void keys_move_the_cell_cursor_data() {
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("rows_from_price");  // LOWEST: the last row
+    QTest::addColumn<int>("column");           // -1: the last
+    QTest::newRow("first key") << QList<int>{Qt::Key_Down} << 0 << 0;
+    QTest::newRow("down, right") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Right} << 1 << 1;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << 0 << -1;
+    QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Left, Qt::Key_Home} << 0 << 0;
+    QTest::newRow("page up") << QList<int>{Qt::Key_Up, Qt::Key_PageUp} << -5 << 0;
+    QTest::newRow("up, page down")
+        << QList<int>{Qt::Key_Right, Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_PageDown} << 2
+        << 0;
+    QTest::newRow("page down stops at the lowest price")
+        << QList<int>{Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown} << LOWEST << 0;
+    QTest::newRow("left stops at the first date")
+        << QList<int>{Qt::Key_Left, Qt::Key_Left} << 0 << 0;
+  }
+  void keys_move_the_cell_cursor() {
+    QFETCH(QList<int>, keys);
+    QFETCH(int, rows_from_price);
+    QFETCH(int, column);
+    const auto& grid = *view_->grid();
+    const int price_row = row_of_price(grid, setup_.current_price);
+    QVERIFY(price_row >= 5);
+    if (column < 0) column = int(grid.columns.size()) - 1;
+    for (const int key : keys) QTest::keyClick(view_.get(), Qt::Key(key));
+    const int row =
+        rows_from_price == LOWEST ? int(grid.prices.size()) - 1 : price_row + rows_from_price;
+    const leap_chart::GridCell expected{row, column};
+    QCOMPARE(view_->hovered_cell(), std::optional(expected));
+    const QString text = readout(*view_);
+    QVERIFY2(text.startsWith(dollars_text(grid.prices[std::size_t(expected.row)]) + " on " +
+                             QString::fromStdString(grid.columns[std::size_t(column)].date)),
+             qPrintable(text));
+    // A screen reader reads the same: the chart's name, and the cell as its description.
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(view_.get());
+    QVERIFY(chart != nullptr);
+    QCOMPARE(chart->text(QAccessible::Name), QStringLiteral("Profit / loss chart"));
+    QCOMPARE(chart->text(QAccessible::Description), text);
+    // The pointer leaving the chart leaves the keyboard's cell.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas")),
+                                &leave);
+    QCOMPARE(view_->hovered_cell(), std::optional(expected));
+  }
+
+  // What the readout says, pinned as literal texts.
+  void readout_wording_data() {
+    QTest::addColumn<double>("profit");
+    QTest::addColumn<int>("days_left");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("profit") << 164567.15 << 186 << 16352.0
+                            << QStringLiteral(
+                                   "$2,098.75 on 2027-04-19, 186 days left: profit "
+                                   "+$164,567.15 (+1,006.4\u00a0% of cost)");
+    QTest::newRow("loss") << -2580.86 << 186 << 9960.0
+                          << QStringLiteral(
+                                 "$2,098.75 on 2027-04-19, 186 days left: loss "
+                                 "-$2,580.86 (-25.9\u00a0% of cost)");
+    QTest::newRow("one day") << 12.6 << 1 << 1000.0
+                             << QStringLiteral(
+                                    "$2,098.75 on 2027-04-19, 1 day left: profit "
+                                    "+$12.60 (+1.3\u00a0% of cost)");
+    QTest::newRow("zero cost") << 50.0 << 30 << 0.0
+                               << QStringLiteral(
+                                      "$2,098.75 on 2027-04-19, 30 days left: profit +$50.00");
+    QTest::newRow("loss too small for a share")
+        << -0.04 << 30 << 1000.0
+        << QStringLiteral(
+               "$2,098.75 on 2027-04-19, 30 days left: loss -$0.04 (0.0\u00a0% of cost)");
+  }
+  void readout_wording() {
+    QFETCH(double, profit);
+    QFETCH(int, days_left);
+    QFETCH(double, cost);
+    QFETCH(QString, text);
+    QCOMPARE(cell_readout(hand_grid(profit, days_left), {0, 0}, cost), text);
+  }
+
+  // Zoomed in and scrolled away from the chart's edges, the price column and the date headings
+  // stay at the edges of the view.
+  void zoomed_axes_stay_in_view() {
+    if (view_->devicePixelRatioF() != 1.0) QSKIP("compares pixels one to one");
+    view_->set_zoom(2.0);
+    QVERIFY(settled(*view_));
+    auto* scroll = scroll_of(*view_);
+    scroll->horizontalScrollBar()->setValue(1500);
+    scroll->verticalScrollBar()->setValue(900);
+    const QImage shown = scroll->viewport()->grab().toImage();
+    const QImage& picture = view_->picture();
+    const auto& grid = *view_->grid();
+    // The price column: picture pixels from its left edge, at the rows in view.
+    for (const QPoint p : {QPoint(30, 300), QPoint(100, 420), QPoint(grid.outer().left - 4, 500)}) {
+      QCOMPARE(shown.pixel(p), picture.pixel(p.x(), p.y() + 900));
+    }
+    // The date headings: picture pixels from their band above the grid, at the columns in view.
+    const int band_top = grid.outer().top - 94;  // 47 chart pixels at 200 %
+    for (const QPoint p : {QPoint(600, 30), QPoint(700, 90)}) {
+      QCOMPARE(shown.pixel(p), picture.pixel(p.x() + 1500, p.y() + band_top));
+    }
+    // Pointing at the fixed column reads no cell beneath it.
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    const QPoint on_column = canvas->mapFrom(scroll->viewport(), QPoint(40, 400));
+    QMouseEvent move(QEvent::MouseMove, on_column, canvas->mapToGlobal(on_column), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &move);
+    QVERIFY(!view_->hovered_cell());
   }
 
   // Dragging in full size moves the view; it does not select or zoom.
@@ -235,16 +432,20 @@ class ChartViewWidgetTest : public QObject {
     ScriptedDialogs dialogs;
     if (chosen) dialogs.save_answer = path;
 
-    QCOMPARE(int(export_grid_csv(view_.get(), dialogs, *view_->grid(), QStringLiteral("NVDA"))),
+    QCOMPARE(int(export_grid_csv(view_.get(), dialogs, *view_->grid(),
+                                 QStringLiteral("NVDA-150C-grid.csv"),
+                                 QStringLiteral("$NVDA 150 call, \"as asked\""))),
              outcome);
     QCOMPARE(dialogs.save_requests.size(), std::size_t(1));
-    QCOMPARE(dialogs.save_requests[0].suggested_name, QStringLiteral("NVDA-profit-grid.csv"));
+    QCOMPARE(dialogs.save_requests[0].suggested_name, QStringLiteral("NVDA-150C-grid.csv"));
     QCOMPARE(dialogs.errors.size(), std::size_t(outcome == int(ExportOutcome::failed)));
     QFile file(path);
     QCOMPARE(file.exists(), outcome == int(ExportOutcome::written));
     if (!file.exists()) return;
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    QList<QByteArray> lines = file.readAll().split('\n');
+    // The setup first, as one quoted field.
+    QCOMPARE(lines.takeFirst(), QByteArray("\"$NVDA 150 call, \"\"as asked\"\"\""));
     const auto& grid = *view_->grid();
     // A header of dates, then one line per price with the profits in dollars.
     QCOMPARE(lines.size(), qsizetype(grid.prices.size() + 2));

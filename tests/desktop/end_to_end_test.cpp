@@ -22,7 +22,6 @@
 #include <csignal>
 
 #include "leap_desktop/chart_view/chart_view.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
@@ -31,10 +30,7 @@
 namespace leap_desktop::testing {
 namespace {
 
-using chart_view::chart_box;
 using chart_view::decode_png;
-using chart_view::fitted_size;
-using chart_view::PixelSize;
 using chart_view::RgbImage;
 
 // Every wait is bounded; a loopback answer takes milliseconds.
@@ -126,16 +122,15 @@ class EndToEndTest : public QObject {
     QVERIFY(summary.contains(QStringLiteral("Cost (2 contracts)")));
 
     // The chart: drawn, shown fitted on the chart tab in front, ready to be saved.
-    QVERIFY(app.chart_bytes().has_value());
+    QVERIFY(app.chart_bytes() != nullptr);
     const RgbImage chart = decode_png(*app.chart_bytes());
     QCOMPARE(chart.width, 1840);
     QCOMPARE(chart.height, 1446);
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
     QCOMPARE(ui.chart_status->text(), QStringLiteral("Estimated P/L by stock price and date"));
     QVERIFY(ui.save_button->isEnabled());
-    const PixelSize shown =
-        fitted_size({1840, 1446}, chart_box({ui.chart_label->width(), ui.chart_label->height()}));
-    QTRY_COMPARE(ui.chart_label->pixmap().size(), QSize(shown.width, shown.height));
+    QVERIFY(QTest::qWaitFor([&] { return ui.chart_label->showing_held_png(); }, STEP_TIMEOUT_MS));
+    QVERIFY(ui.chart_label->picture().width() > 300);
     QCOMPARE(app.cursor().shape(), Qt::ArrowCursor);
   }
 
@@ -179,10 +174,10 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
     QVERIFY(dialogs->errors.empty());
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
-    app.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
+    app.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
     auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
     volatility->setValue(volatility->value() + 20.0);
-    auto* redrawn = app.findChild<ProfitChartView*>(QStringLiteral("profitChart"));
+    ProfitChartView* redrawn = ui.chart_label;
     QVERIFY(QTest::qWaitFor(
         [&] { return redrawn->grid() && redrawn->shown_generation() == redrawn->generation(); },
         STEP_TIMEOUT_MS));

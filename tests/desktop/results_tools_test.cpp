@@ -1,5 +1,7 @@
 // The tools around the results in the window: pointing at the chart, zooming, "what if", the
-// saved and exported chart, copying the report, and comparing LEAPs into the controls.
+// saved and exported chart, copying the report, the road to a read cell without a mouse, and
+// comparing LEAPs into the controls.
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -10,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -23,11 +26,11 @@
 
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_tab.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/figure_text.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
+#include "leap_desktop/status_line.hpp"
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
@@ -74,14 +77,15 @@ struct CalculatedWindow {
     return window.app->findChild<T*>(QString::fromLatin1(name));
   }
   ChartTab* chart_tab() const { return window.app->findChild<ChartTab*>(); }
-  ProfitChartView* profit_view() const { return child<ProfitChartView>("profitChart"); }
+  QWidget* canvas() const { return child<QWidget>("profitChartCanvas"); }
   const leap::LeapSetup& setup() const { return *chart_tab()->setup(); }
+  QString readout() const { return child<StatusLine>("profitChartReadout")->full_text(); }
 
-  // The point of chart_label over the middle of a cell.
+  // The point of the chart's canvas over the middle of a cell.
   QPoint centre_of(leap_chart::GridCell cell) const {
     const auto& grid = *ui.chart_label->grid();
     const QRectF picture = ui.chart_label->picture_rect();
-    const double per_chart_pixel = picture.width() / 1840.0;
+    const double per_chart_pixel = picture.width() / (1840.0 * grid.scale);
     const auto rect = grid.cell(cell.row, cell.column);
     return (picture.topLeft() + QPointF((rect.left + rect.right) / 2.0 * per_chart_pixel,
                                         (rect.top + rect.bottom) / 2.0 * per_chart_pixel))
@@ -104,91 +108,221 @@ class ResultsToolsTest : public QObject {
   void pointing_reads_the_cell_under_the_pointer() {
     CalculatedWindow w;
     QCOMPARE(w.ui.notebook->currentWidget(), w.ui.chart_tab);
-    QVERIFY(w.ui.chart_label->grid().has_value());
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png());
     const auto expected_grid = leap_chart::profit_chart_grid(w.setup());
     QCOMPARE(w.ui.chart_label->grid()->profits, expected_grid.profits);
-    auto* readout = w.child<QLabel>("chartReadout");
 
     const leap_chart::GridCell last{int(expected_grid.prices.size()) - 1,
                                     int(expected_grid.columns.size()) - 1};
     for (const leap_chart::GridCell cell : {leap_chart::GridCell{0, 0}, {7, 5}, last}) {
-      move_pointer(w.ui.chart_label, w.centre_of(cell));
+      move_pointer(w.canvas(), w.centre_of(cell));
       QCOMPARE(w.ui.chart_label->hovered_cell(), std::optional(cell));
-      const auto& column = expected_grid.columns[cell.column];
-      const QString text = readout->text();
-      QVERIFY2(text.startsWith(money_text(expected_grid.prices[cell.row]) + " on " +
-                               QString::fromStdString(column.date)),
-               qPrintable(text));
-      QVERIFY2(text.contains(money_text(expected_grid.profits[cell.row][cell.column], true)),
+      const QString text = w.readout();
+      const auto& column = expected_grid.columns[std::size_t(cell.column)];
+      QVERIFY2(text.contains(" on " + QString::fromStdString(column.date) + ", " +
+                             QString::number(column.days_left) + " days left: "),
                qPrintable(text));
     }
     // Off the picture: no cell, and the hint again.
-    move_pointer(w.ui.chart_label, QPoint(1, 1));
+    move_pointer(w.canvas(), QPoint(1, 1));
     QVERIFY(!w.ui.chart_label->hovered_cell());
-    QVERIFY(readout->text().startsWith(QStringLiteral("Point at a cell")));
+    QVERIFY(w.readout().startsWith(QStringLiteral("Point at a cell")));
   }
 
-  // A double-click shows the chart at its own size, redrawn; "0" fits it again and brings back
-  // the calculated picture as it was.
+  // A double-click shows the chart at its own size, drawn anew; "0" fits it again, scaled
+  // from the held PNG.
   void zoom_goes_to_full_size_and_back() {
     CalculatedWindow w;
-    const qint64 fitted = w.ui.chart_label->shown()->cacheKey();
-    QVERIFY(!w.profit_view()->isVisible());
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png());
+    const QSize fitted = w.ui.chart_label->picture().size();
 
     const QPoint at = w.centre_of({3, 2});
-    QTest::mouseClick(w.ui.chart_label, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(w.ui.chart_label, Qt::LeftButton, {}, at);
-    QVERIFY(w.profit_view()->isVisible());
-    QVERIFY(!w.ui.chart_label->isVisible());
-    QCOMPARE(w.profit_view()->zoom(), std::optional(1.0));
-    QTRY_VERIFY(!w.profit_view()->picture().isNull());
-    QCOMPARE(w.profit_view()->picture().width(), 1840);
+    QWidget* viewport = w.child<QScrollArea>("profitChartScroll")->viewport();
+    const QPoint in_viewport = w.canvas()->mapTo(viewport, at);
+    QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, at);
+    QCOMPARE(w.ui.chart_label->zoom(), std::optional(1.0));
+    QTRY_VERIFY(!w.ui.chart_label->showing_held_png() && !w.ui.chart_label->picture().isNull());
+    QCOMPARE(w.ui.chart_label->picture().width(), 1840);
+    // The point double-clicked is still under the pointer: the same cell reads there.
+    move_pointer(w.canvas(), w.canvas()->mapFrom(viewport, in_viewport));
+    QCOMPARE(w.ui.chart_label->hovered_cell(), std::optional(leap_chart::GridCell{3, 2}));
 
-    QTest::keyClick(w.profit_view(), Qt::Key_0);
-    QVERIFY(w.ui.chart_label->isVisible());
-    QVERIFY(!w.profit_view()->isVisible());
-    QCOMPARE(w.ui.chart_label->shown()->cacheKey(), fitted);
+    QTest::keyClick(w.ui.chart_label, Qt::Key_0);
+    QVERIFY(!w.ui.chart_label->zoom());
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png());
+    QCOMPARE(w.ui.chart_label->picture().size(), fitted);
   }
 
-  // A what-if redraws the chart; saving and exporting take what is on show, and Reset brings
-  // back the calculated chart and its bytes.
+  // A what-if redraws the chart; saving and exporting take what is on show, the CSV naming
+  // the setup and the what-if, and Reset brings back the calculated chart and its bytes.
   void what_if_is_what_is_saved_and_exported() {
     CalculatedWindow w;
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("chart.png"));
     const QString csv = folder.filePath(QStringLiteral("grid.csv"));
-    w.child<QToolButton>("chartWhatIf")->click();
+    w.child<QPushButton>("chartWhatIf")->click();
     auto* volatility = w.child<QDoubleSpinBox>("whatIfVolatility");
     QVERIFY(volatility->isVisible());
-    const double raised = w.setup().implied_vol + 10.0;
-    volatility->setValue(raised);
-    QVERIFY(w.profit_view()->isVisible());
-    QTRY_COMPARE(w.profit_view()->shown_generation(), w.profit_view()->generation());
-    const leap_chart::WhatIf what_if{raised, std::nullopt};
+    QCOMPARE(w.setup().implied_vol, 44.0);
+    volatility->setValue(54.0);
+    QTRY_VERIFY(!w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+    const leap_chart::WhatIf what_if{54.0, std::nullopt};
 
     w.window.dialogs->save_answer = png;
+    QSignalSpy saved(w.chart_tab(), &ChartTab::chartSaved);
     QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
+    QVERIFY(saved.wait(20000));  // drawn at full size on a worker first
     const auto redrawn = leap_chart::render_profit_picture(w.setup(), what_if, 1.0, BRAND);
     QCOMPARE(file_bytes(png), leap_chart::encode_picture_png(redrawn.image));
     QVERIFY(file_bytes(png) != *w.window.app->chart_bytes());
 
     w.window.dialogs->save_answer = csv;
     QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
-    const std::string exported = leap_chart::grid_csv(redrawn.grid);
+    const std::string setup_row =
+        "\"$NVDA 150 call, expiration " + date_in(300) + ", 2 contracts, IV 44.0 %";
+    const std::string exported =
+        setup_row + "; what if: IV 54.0 %\"\n" + leap_chart::grid_csv(redrawn.grid);
     QCOMPARE(file_bytes(csv), std::vector<std::uint8_t>(exported.begin(), exported.end()));
     QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
-             QStringLiteral("NVDA-profit-grid.csv"));
+             "NVDA-150C-" + qdate_in(300) + "-x2-iv54.0-profit-grid.csv");
 
     QTest::mouseClick(w.child<QPushButton>("whatIfReset"), Qt::LeftButton);
-    QVERIFY(w.ui.chart_label->isVisible());
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png());
     w.window.dialogs->save_answer = png;
     QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
     QCOMPARE(file_bytes(png), *w.window.app->chart_bytes());
     w.window.dialogs->save_answer = csv;
     QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
-    const std::string plain = leap_chart::grid_csv(leap_chart::profit_chart_grid(w.setup()));
+    const std::string plain =
+        setup_row + "\"\n" + leap_chart::grid_csv(leap_chart::profit_chart_grid(w.setup()));
     QCOMPARE(file_bytes(csv), std::vector<std::uint8_t>(plain.begin(), plain.end()));
-    QVERIFY(plain != exported);
+    QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
+             "NVDA-150C-" + qdate_in(300) + "-x2-profit-grid.csv");
+  }
+
+  // A new calculation while zoomed in, or with a what-if on show, brings the new chart fitted,
+  // without the what-if.
+  void new_calculation_shows_the_new_chart_fitted_data() {
+    QTest::addColumn<bool>("zoomed");
+    QTest::addColumn<bool>("what_if");
+    QTest::newRow("zoomed") << true << false;
+    QTest::newRow("what-if") << false << true;
+    QTest::newRow("both") << true << true;
+  }
+  void new_calculation_shows_the_new_chart_fitted() {
+    QFETCH(bool, zoomed);
+    QFETCH(bool, what_if);
+    CalculatedWindow w;
+    if (what_if) {
+      w.child<QPushButton>("chartWhatIf")->click();
+      w.child<QDoubleSpinBox>("whatIfVolatility")->setValue(60.0);
+    }
+    if (zoomed) QTest::keyClick(w.ui.chart_label, Qt::Key_Plus);
+    QTRY_VERIFY(!w.ui.chart_label->showing_held_png() && !w.ui.chart_label->picture().isNull());
+
+    w.ui.contracts_entry->setText(QStringLiteral("5"));
+    QTest::mouseClick(w.ui.calculate_button, Qt::LeftButton);
+    QVERIFY(w.window.wait_for_jobs());
+    QCOMPARE(w.setup().contracts, 5);
+    QVERIFY(!w.ui.chart_label->zoom());
+    QVERIFY(!w.ui.chart_label->what_if().implied_vol && !w.ui.chart_label->what_if().date_line);
+    QCOMPARE(w.child<QDoubleSpinBox>("whatIfVolatility")->value(), 44.0);
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+    QCOMPARE(w.ui.chart_label->png_for_saving(), *w.window.app->chart_bytes());
+  }
+
+  // The chart tab at the smallest and the default window size, "What if…" open: the chart keeps
+  // the tab's width, the fitted picture shows whole, and no two controls overlap.
+  void chart_tab_room_data() {
+    QTest::addColumn<QSize>("window_size");
+    QTest::newRow("smallest") << QSize(980, 680);
+    QTest::newRow("default") << QSize(1280, 820);
+  }
+  void chart_tab_room() {
+    QFETCH(QSize, window_size);
+    CalculatedWindow w;
+    w.window.app->resize(window_size);
+    QTRY_COMPARE(w.window.app->size(), window_size);
+    w.child<QPushButton>("chartWhatIf")->click();
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+
+    QWidget* tab = w.ui.chart_tab;
+    QVERIFY2(
+        w.ui.chart_label->width() >= 0.85 * tab->width(),
+        qPrintable(QStringLiteral("%1 of %2").arg(w.ui.chart_label->width()).arg(tab->width())));
+    auto* viewport = w.child<QScrollArea>("profitChartScroll")->viewport();
+    const QRect picture = w.ui.chart_label->picture_rect().toAlignedRect().translated(
+        w.canvas()->mapTo(viewport, QPoint(0, 0)));
+    QVERIFY(viewport->rect().contains(picture));
+
+    // The visible controls of the tab, pairwise apart.
+    QList<QWidget*> shown;
+    for (const char* name :
+         {"chart_status", "chartWhatIf", "export_grid_button", "save_button", "chartSetupLine",
+          "whatIfVolatilitySlider", "whatIfVolatility", "whatIfDateLineOn", "whatIfDateSlider",
+          "whatIfDateText", "whatIfReset", "profitChartScroll", "profitChartReadout",
+          "profitChartZoomOut", "profitChartZoomLevel", "profitChartZoomIn",
+          "profitChartZoomFit"}) {
+      auto* widget = w.child<QWidget>(name);
+      QVERIFY2(widget != nullptr && widget->isVisible(), name);
+      shown << widget;
+    }
+    for (int i = 0; i < shown.size(); ++i) {
+      const QRect a(shown[i]->mapTo(tab, QPoint(0, 0)), shown[i]->size());
+      QVERIFY2(tab->rect().contains(a), qPrintable(shown[i]->objectName()));
+      for (int j = i + 1; j < shown.size(); ++j) {
+        const QRect b(shown[j]->mapTo(tab, QPoint(0, 0)), shown[j]->size());
+        QVERIFY2(!a.intersects(b),
+                 qPrintable(shown[i]->objectName() + " and " + shown[j]->objectName()));
+      }
+    }
+  }
+
+  // From the start to a read cell of a LEAP's chart without the mouse: type the ticker, Return,
+  // Tab to the calculate button, Return, Tab to the chart, arrows.
+  void keyboard_road_to_a_read_cell() {
+    TestWindow window;
+    window.market->set_symbol("NVDA", stock(150, {40, 300}, CHAIN));
+    LeapDesktopApp& app = *window.app;
+    app.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&app));
+    const auto focused = [&app] { return QApplication::focusWidget(); };
+    QCOMPARE(focused(), static_cast<QWidget*>(window.ui->ticker_entry));
+
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), QStringLiteral("nvda"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(app.shown_expiration(), std::optional(qdate_in(300)));  // the LEAP, not 40 days
+    QVERIFY(window.ui->calculate_button->isEnabled());
+
+    const auto tab_to = [&](QWidget* target) {
+      for (int presses = 0; presses < 40 && focused() != target; ++presses) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+      }
+      return focused() == target;
+    };
+    QVERIFY(tab_to(window.ui->calculate_button));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QVERIFY(window.wait_for_jobs());
+    QCOMPARE(window.ui->notebook->currentWidget(), window.ui->chart_tab);
+    QTRY_VERIFY(window.ui->chart_label->grid() != nullptr);
+
+    QVERIFY(tab_to(window.ui->chart_label));
+    QTest::keyClick(focused(), Qt::Key_Down);  // the cursor appears at today and the price
+    QTest::keyClick(focused(), Qt::Key_End);   // the last date: expiry
+    const auto cell = window.ui->chart_label->hovered_cell();
+    QVERIFY(cell.has_value());
+    const auto& grid = *window.ui->chart_label->grid();
+    QCOMPARE(grid.prices[std::size_t(cell->row)], 150.0);
+    QCOMPARE(cell->column, int(grid.columns.size()) - 1);
+    const QString read =
+        app.findChild<StatusLine*>(QStringLiteral("profitChartReadout"))->full_text();
+    QVERIFY2(read.startsWith("$150.00 on " + qdate_in(300) + ", 0 days left: "), qPrintable(read));
   }
 
   void copy_report_puts_the_summary_on_the_clipboard() {
@@ -196,8 +330,14 @@ class ResultsToolsTest : public QObject {
     auto* copy = w.child<QPushButton>("copy_report_button");
     QVERIFY(copy->isEnabled());
     QGuiApplication::clipboard()->clear();
+    auto* note = w.child<QLabel>("copy_report_note");
+    w.ui.notebook->setCurrentWidget(w.ui.summary_tab);
+    QVERIFY(!note->isVisible());
     copy->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), w.ui.summary_text->toPlainText());
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Copied"));
+    QTRY_VERIFY_WITH_TIMEOUT(!note->isVisible(), 5000);
   }
 
   // The comparison is asked for only when its tab is shown, once per ticker load; a

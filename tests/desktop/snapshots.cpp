@@ -25,9 +25,9 @@
 
 #include "fake_market_data.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 
 namespace {
 
@@ -158,23 +158,38 @@ int main(int argc, char* argv[]) {
 
     // Pointing at a cell, a what-if, full size, and the comparison.
     notebook->setCurrentIndex(1);
-    auto* chart = window.findChild<leap_desktop::ChartView*>(QStringLiteral("chart_label"));
+    auto* chart = window.findChild<leap_desktop::ProfitChartView*>(QStringLiteral("chart_label"));
+    auto* canvas = chart->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
     const QRectF picture = chart->picture_rect();
     const QPointF at = picture.topLeft() + QPointF(picture.width() * 0.45, picture.height() * 0.4);
-    QMouseEvent move(QEvent::MouseMove, at, chart->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+    QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
-    QCoreApplication::sendEvent(chart, &move);
+    QCoreApplication::sendEvent(canvas, &move);
     saved = saved && save(window, folder, QStringLiteral("chart-pointing") + suffix);
-    window.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
     auto* volatility = window.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
     volatility->setValue(volatility->value() + 15);
     window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
     saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
+    // Zoomed with the what-if open, scrolled into the middle: the axes stay at the edges.
+    chart->setFocus();
+    QTest::keyClick(chart, Qt::Key_Plus);
+    QTest::keyClick(chart, Qt::Key_Plus);
+    QTest::keyClick(chart, Qt::Key_Down);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_Right);
+    QTest::keyClick(chart, Qt::Key_PageUp);
+    saved = saved && save(window, folder, QStringLiteral("chart-what-if-zoomed") + suffix);
     window.findChild<QPushButton*>(QStringLiteral("whatIfReset"))->click();
-    window.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
-    QTest::mouseDClick(chart, Qt::LeftButton, {}, at.toPoint());
+    window.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
+    QTest::keyClick(chart, Qt::Key_0);
+    QTest::mouseDClick(canvas, Qt::LeftButton, {}, at.toPoint());
     saved = saved && save(window, folder, QStringLiteral("chart-full-size") + suffix);
-    QTest::keyClick(window.findChild<QWidget*>(QStringLiteral("profitChart")), Qt::Key_0);
+    QTest::keyClick(chart, Qt::Key_0);
     notebook->setCurrentIndex(3);
     auto* compare = window.findChild<leap_desktop::CompareLeapsTab*>();
     if (!QTest::qWaitFor([&] { return !compare->loading(); }, 20000)) return 1;

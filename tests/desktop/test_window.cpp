@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTreeView>
 
-#include "leap_desktop/chart_view_widget.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
 
 namespace leap_desktop::testing {
@@ -72,7 +72,7 @@ Controls::Controls(QWidget& window)
       summary_text(named<QPlainTextEdit>(window, "summary_text")),
       chart_status(named<QLabel>(window, "chart_status")),
       save_button(named<QPushButton>(window, "save_button")),
-      chart_label(named<ChartView>(window, "chart_label")),
+      chart_label(named<ProfitChartView>(window, "chart_label")),
       controls(named<QWidget>(window, "controls")),
       results(named<QWidget>(window, "results")),
       footer(named<QLabel>(window, "footer")) {}

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "fake_market_data.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/core_calls.hpp"
 #include "leap_desktop/dialogs.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
 
 class QComboBox;
@@ -99,7 +99,7 @@ struct Controls {
   QPlainTextEdit* summary_text;
   QLabel* chart_status;
   QPushButton* save_button;
-  ChartView* chart_label;
+  ProfitChartView* chart_label;  // the one chart view
   QWidget* controls;
   QWidget* results;
   QLabel* footer;

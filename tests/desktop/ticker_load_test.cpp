@@ -12,6 +12,9 @@
 #include "test_suites.hpp"
 #include "test_window.hpp"
 
+using ExpirationList = std::vector<std::pair<std::string, int>>;
+Q_DECLARE_METATYPE(ExpirationList)
+
 namespace leap_desktop::testing {
 namespace {
 
@@ -175,15 +178,32 @@ class TickerLoadTest : public QObject {
     // Each entry carries its date.
     QCOMPARE(combo_dates(ui),
              (QStringList{qdate_in(40), qdate_in(269), qdate_in(270), qdate_in(600)}));
-    QCOMPARE(app.shown_expiration(), qdate_in(40));
-    // The earliest date is shown and its chain loaded without a pick.
-    QCOMPARE(shown_label(ui.expiration_combo), expected[0]);
+    // The first LEAP is shown and its chain loaded without a pick; the references stay first.
+    QCOMPARE(app.shown_expiration(), qdate_in(270));
+    QCOMPARE(shown_label(ui.expiration_combo), expected[2]);
     const auto log = window.market->request_log();
-    QCOMPARE(QString::fromStdString(log.back()), "NVDA calls " + qdate_in(40));
+    QCOMPARE(QString::fromStdString(log.back()), "NVDA calls " + qdate_in(270));
     QCOMPARE(std::count_if(
                  log.begin(), log.end(),
                  [](const std::string& entry) { return entry.find("calls") != std::string::npos; }),
              1);
+  }
+
+  // The first LEAP wherever it stands; a list without one (the core never gives it) falls back
+  // to its first entry.
+  void first_leap_is_current_data() {
+    QTest::addColumn<ExpirationList>("expirations");
+    QTest::addColumn<int>("current");
+    using List = ExpirationList;
+    QTest::newRow("references first") << List{{"a", 10}, {"b", 269}, {"c", 270}, {"d", 400}} << 2;
+    QTest::newRow("LEAP first") << List{{"a", 300}, {"b", 400}} << 0;
+    QTest::newRow("no LEAP") << List{{"a", 10}, {"b", 200}} << 0;
+    QTest::newRow("empty") << List{} << 0;
+  }
+  void first_leap_is_current() {
+    QFETCH(ExpirationList, expirations);
+    QFETCH(int, current);
+    QCOMPARE(first_leap_index(expirations), current);
   }
 
   // Each failure leaves the "Ticker failed" state, in place before its box is shown.
@@ -257,7 +277,7 @@ class TickerLoadTest : public QObject {
     window.load(QStringLiteral("NVDA"));
     QCOMPARE(window.state(), (WindowState{QStringLiteral("$NVDA current price: $150.00"), true,
                                           true, 2, 2, true, Qt::ArrowCursor}));
-    QCOMPARE(shown_label(window.ui->expiration_combo), combo_choices(*window.ui).front());
+    QCOMPARE(shown_label(window.ui->expiration_combo), combo_choices(*window.ui)[1]);
   }
 
   // With the network down the box keeps its text and tells, as its details, what the core

@@ -79,10 +79,10 @@ class WhatIfWidgetTest : public QObject {
     child<QSlider>(controls, "whatIfDateSlider")->setValue(100);
     QVERIFY(child<QCheckBox>(controls, "whatIfDateLineOn")->isChecked());
     QCOMPARE(changed.last().at(0).value<leap_chart::WhatIf>().date_line, std::optional<int>(100));
-    const QString text = child<QLabel>(controls, "whatIfDateText")->text();
-    QVERIFY2(text.contains(QStringLiteral("2026-06-09")), qPrintable(text));
-    QVERIFY2(text.contains(QString::number(setup_.dte - 100) + " days to expiry"),
-             qPrintable(text));
+    const auto* date_text = child<QLabel>(controls, "whatIfDateText");
+    QCOMPARE(date_text->text(), QStringLiteral("2026-06-09"));
+    QCOMPARE(date_text->toolTip(),
+             "Day 100, " + QString::number(setup_.dte - 100) + " days to expiry");
     QCOMPARE(child<QSlider>(controls, "whatIfDateSlider")->maximum(), setup_.dte);
 
     child<QSlider>(controls, "whatIfVolatilitySlider")->setValue(10);

@@ -18,8 +18,8 @@
 #include <QTreeView>
 
 #include "leap_desktop/call_table.hpp"
-#include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
 #include "leap_desktop/window_icon.hpp"
 #include "test_suites.hpp"
@@ -76,7 +76,7 @@ class WindowTest : public QObject {
     QVERIFY(app.calls().empty());
     QVERIFY(!app.selected_call());
     QVERIFY(!app.chart_bytes());
-    QVERIFY(!ui.chart_label->shown());
+    QVERIFY(ui.chart_label->picture().isNull());
 
     QCOMPARE(ui.notebook->count(), 4);
     QCOMPARE(ui.notebook->tabText(0), QStringLiteral("Setup summary"));
@@ -89,8 +89,9 @@ class WindowTest : public QObject {
     QCOMPARE(ui.chart_status->text(),
              QStringLiteral("Calculate a contract to generate the chart."));
     QVERIFY(!ui.save_button->isEnabled());
-    QVERIFY(ui.chart_label->pixmap().isNull());
-    QVERIFY(ui.chart_label->text().isEmpty());
+    QVERIFY(!ui.chart_label->setup());
+    // Typing a ticker and Return is the first thing to do: the entry has the keyboard.
+    QCOMPARE(app.focusWidget(), static_cast<QWidget*>(ui.ticker_entry));
     QCOMPARE(shown_text(ui.calculate_button), QStringLiteral("LOAD TRADE & CALCULATE  \u2192"));
     QVERIFY(ui.ticker_entry->isEnabled());
     QVERIFY(ui.contract_table->isEnabled());
@@ -136,7 +137,7 @@ class WindowTest : public QObject {
         {"chart_actions", "chart_tab", "QFrame"},
         {"chart_status", "chart_actions", "QLabel"},
         {"save_button", "chart_actions", "QPushButton"},
-        {"chart_label", "chart_tab", "leap_desktop::ChartView"},
+        {"chart_label", "chart_tab", "leap_desktop::ProfitChartView"},
         {"footer", "central", "QLabel"},
     };
     for (const auto& expected : widgets) {

@@ -296,11 +296,12 @@ std::vector<std::string> keys_of(const ordered& object) {
 // Every figure of the JSON equals the library's double exactly: the text round-trips.
 void expect_analysis(const ordered& json, const PositionAnalysis& a) {
   EXPECT_EQ(keys_of(json),
-            (std::vector<std::string>{"model_value", "model_edge", "delta", "gamma",
-                                      "theta_per_day", "vega_per_point", "rho_per_point",
-                                      "extrinsic_per_share", "extrinsic_per_month",
-                                      "breakeven_move_pct", "leverage", "probability_of_profit",
-                                      "probability_at_targets", "expected_profit", "notes"}));
+            (std::vector<std::string>{
+                "model_value", "model_edge", "delta", "gamma", "theta_per_day", "vega_per_point",
+                "rho_per_point", "extrinsic_per_share", "extrinsic_per_month", "breakeven_move_pct",
+                "leverage", "probability_of_profit", "probability_at_targets", "expected_profit",
+                "cost_at_ask", "breakeven_at_ask", "stock_equivalent_cost", "same_money_shares",
+                "notes"}));
   EXPECT_EQ(json["model_value"].get<double>(), a.model_value);
   EXPECT_EQ(json["model_edge"].get<double>(), a.model_edge);
   EXPECT_EQ(json["delta"].get<double>(), a.delta);
@@ -315,6 +316,11 @@ void expect_analysis(const ordered& json, const PositionAnalysis& a) {
   EXPECT_EQ(json["probability_of_profit"].get<double>(), a.probability_of_profit);
   EXPECT_EQ(json["probability_at_targets"].get<std::vector<double>>(), a.probability_at_targets);
   EXPECT_EQ(json["expected_profit"].get<double>(), a.expected_profit);
+  ASSERT_TRUE(a.cost_at_ask && a.breakeven_at_ask);
+  EXPECT_EQ(json["cost_at_ask"].get<double>(), *a.cost_at_ask);
+  EXPECT_EQ(json["breakeven_at_ask"].get<double>(), *a.breakeven_at_ask);
+  EXPECT_EQ(json["stock_equivalent_cost"].get<double>(), a.stock_equivalent_cost);
+  EXPECT_EQ(json["same_money_shares"].get<double>(), a.same_money_shares);
   EXPECT_EQ(json["notes"].get<std::vector<std::string>>(), a.notes);
 }
 
@@ -338,12 +344,32 @@ TEST_F(LeapCli, PrintsAnEvaluationAsJson) {
     EXPECT_EQ(json["error"], "");
     EXPECT_TRUE(json["references"].is_null());
     const auto& setup = json["setup"];
-    EXPECT_EQ(keys_of(setup),
-              (std::vector<std::string>{"symbol", "current_price", "expiration", "dte", "strike",
-                                        "premium", "bid", "ask", "implied_vol", "contracts",
-                                        "total_cost", "breakeven", "intrinsic_value", "time_value",
-                                        "cost_pct", "target_profits", "profitable_scenarios"}));
+    EXPECT_EQ(keys_of(setup), (std::vector<std::string>{"symbol",
+                                                        "current_price",
+                                                        "expiration",
+                                                        "dte",
+                                                        "strike",
+                                                        "premium",
+                                                        "bid",
+                                                        "ask",
+                                                        "implied_vol",
+                                                        "contracts",
+                                                        "total_cost",
+                                                        "breakeven",
+                                                        "intrinsic_value",
+                                                        "time_value",
+                                                        "cost_pct",
+                                                        "target_profits",
+                                                        "profitable_scenarios",
+                                                        "open_interest",
+                                                        "volume",
+                                                        "spread_pct"}));
     EXPECT_EQ(setup["expiration"], s.expiration);
+    // The local server's chain: 3,545 open and 141 traded at the 150 strike, bid and ask 2 %
+    // either side of the value.
+    EXPECT_EQ(setup["open_interest"], 3545);
+    EXPECT_EQ(setup["volume"], 141);
+    EXPECT_NEAR(setup["spread_pct"].get<double>(), 4.0, 0.05);
     EXPECT_EQ(setup["dte"].get<int>(), s.dte);
     EXPECT_EQ(setup["premium"].get<double>(), s.premium);
     EXPECT_EQ(setup["bid"].get<double>(), s.bid);
@@ -466,6 +492,13 @@ TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {
   EXPECT_THAT(block,
               HasSubstr("Theta per day:          $" +
                         format_fixed(a.theta_per_day, 2, Grouping::thousands, Sign::always)));
+
+  // What the fill and the liquidity of the local server's 150 call are: ask 28.27 for 2
+  // contracts, 3,545 open, 141 traded; $5,542 buys 39.5 shares at 140.25.
+  EXPECT_THAT(block, HasSubstr("\nCost at the ask:        $5,654.00, breakeven $178.27\n"));
+  EXPECT_THAT(block, HasSubstr("\nLiquidity:              open interest 3,545, volume 141, "
+                               "spread 4.0% of the premium\n"));
+  EXPECT_THAT(block, HasSubstr("\nSame money in shares:   39.5 shares"));
 
   // An evaluation that fails has no analysis to show.
   const auto failed = run_cli({"NVDA", "151", in_days(430), "--analysis"}, market.server.url());

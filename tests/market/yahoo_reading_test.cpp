@@ -35,7 +35,8 @@ TEST(YahooReading, ReadsEveryOperationInTheServicesOrder) {
       "closes": [135.5, 137.0, 139.0, 140.25],
       "expirations": [400, 30, 300, 300],
       "chains": {"300": [
-        {"strike": 160, "bid": 20.1, "ask": 20.9, "lastPrice": 20.5, "impliedVolatility": 0.45},
+        {"strike": 160, "bid": 20.1, "ask": 20.9, "lastPrice": 20.5, "impliedVolatility": 0.45,
+         "openInterest": 1520, "volume": 31},
         {"strike": 150, "bid": 25.0, "ask": 25.8},
         {"strike": 155, "lastPrice": 22.2, "impliedVolatility": 0.44, "currency": "USD"}]}}}})");
   auto feed = market.client->open_feed("NVDA");
@@ -54,7 +55,11 @@ TEST(YahooReading, ReadsEveryOperationInTheServicesOrder) {
   EXPECT_THAT(calls[0].ask, Optional(20.9));
   EXPECT_THAT(calls[0].last_price, Optional(20.5));
   EXPECT_THAT(calls[0].implied_volatility, Optional(0.45));
+  EXPECT_THAT(calls[0].open_interest, Optional(1520.0));
+  EXPECT_THAT(calls[0].volume, Optional(31.0));
   EXPECT_THAT(calls[1].strike, Optional(150.0));
+  EXPECT_EQ(calls[1].open_interest, std::nullopt);
+  EXPECT_EQ(calls[1].volume, std::nullopt);
   EXPECT_EQ(calls[1].last_price, std::nullopt);
   EXPECT_EQ(calls[1].implied_volatility, std::nullopt);
   EXPECT_EQ(calls[2].bid, std::nullopt);
@@ -131,7 +136,8 @@ std::string chain_answered_with(const std::string& body) {
 TEST(YahooReading, ValuesThatAreNotNumbersReadAsAbsent) {
   LoopbackMarket market(chain_answered_with(
       R"({"optionChain":{"result":[{"options":[{"calls":[
-          {"strike":150,"bid":"1.20","ask":null,"lastPrice":{"raw":1.2},"impliedVolatility":true},
+          {"strike":150,"bid":"1.20","ask":null,"lastPrice":{"raw":1.2},"impliedVolatility":true,
+           "openInterest":"340","volume":[12]},
           "not a row",
           {"bid":2.5}]}]}],"error":null}})"));
   const auto calls = market.client->open_feed("NVDA")->fetch_calls(in_days(300));
@@ -141,6 +147,8 @@ TEST(YahooReading, ValuesThatAreNotNumbersReadAsAbsent) {
   EXPECT_EQ(calls[0].ask, std::nullopt);
   EXPECT_EQ(calls[0].last_price, std::nullopt);
   EXPECT_EQ(calls[0].implied_volatility, std::nullopt);
+  EXPECT_EQ(calls[0].open_interest, std::nullopt);
+  EXPECT_EQ(calls[0].volume, std::nullopt);
   EXPECT_EQ(calls[1].strike, std::nullopt);
   EXPECT_THAT(calls[1].bid, Optional(2.5));
 }

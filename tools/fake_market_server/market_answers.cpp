@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <leap/analysis.hpp>
 
 #include "leap_common/black_scholes.hpp"
 
@@ -10,8 +11,6 @@ namespace fake_market {
 namespace {
 
 using nlohmann::json;
-
-constexpr double kRiskFreeRate = 0.04;
 
 double round_cents(double value) {
   return std::round(value * 100.0) / 100.0;
@@ -24,7 +23,7 @@ double call_value(double spot, double strike, double years, double volatility) {
                                    .strike = strike,
                                    .years = years,
                                    .volatility = volatility,
-                                   .rate = kRiskFreeRate,
+                                   .rate = leap::ANALYSIS_RISK_FREE_RATE,
                                    .dividend_yield = 0.0})
       .value;
 }
@@ -56,14 +55,18 @@ json generated_rows(const std::string& symbol, const SymbolScenario& data, leap:
   for (double strike = model.first_strike; strike <= model.last_strike + 1e-9;
        strike += model.step) {
     const double value = call_value(*spot, strike, years, model.implied_volatility);
+    // Open interest gathers near the money and thins out far from it, as in real chains, so the
+    // demo has both liquid and thin calls.
+    const double moneyness = (strike / *spot - 1.0) / 0.2;
+    const auto open_interest = std::llround(4000.0 * std::exp(-moneyness * moneyness));
     rows.push_back({{"contractSymbol", contract_symbol(symbol, expiry, strike)},
                     {"strike", strike},
                     {"currency", "USD"},
                     {"lastPrice", round_cents(value)},
                     {"change", 0},
                     {"percentChange", 0},
-                    {"volume", 12},
-                    {"openInterest", 340},
+                    {"volume", open_interest / 25},
+                    {"openInterest", open_interest},
                     {"bid", round_cents(value * 0.98)},
                     {"ask", round_cents(value * 1.02)},
                     {"contractSize", "REGULAR"},

@@ -70,9 +70,13 @@ std::optional<ReportedError> reported_error(const json& owner) {
 }
 
 ChainRow read_row(const json& row) {
-  return ChainRow{number(find(row, {"strike"})), number(find(row, {"bid"})),
-                  number(find(row, {"ask"})), number(find(row, {"lastPrice"})),
-                  number(find(row, {"impliedVolatility"}))};
+  return ChainRow{number(find(row, {"strike"})),
+                  number(find(row, {"bid"})),
+                  number(find(row, {"ask"})),
+                  number(find(row, {"lastPrice"})),
+                  number(find(row, {"impliedVolatility"})),
+                  number(find(row, {"openInterest"})),
+                  number(find(row, {"volume"}))};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #ifndef LEAP_DETAIL_QUOTES_HPP
 #define LEAP_DETAIL_QUOTES_HPP
 
+#include <cstdint>
 #include <leap/market_data.hpp>
 #include <memory>
 #include <optional>
@@ -38,6 +39,14 @@ struct Premium {
 
 // Midpoint of bid and ask when both are above 0, else the first non-zero of bid, ask and last.
 Premium _premium(const ChainRow& row);
+
+// No option series has more contracts open or traded than this; larger counts are service faults.
+inline constexpr double LARGEST_PLAUSIBLE_COUNT = 1e9;
+// A count of contracts as the core reads it: absent unless a whole number from 0 to
+// LARGEST_PLAUSIBLE_COUNT.
+std::optional<std::int64_t> listed_count(const std::optional<double>& value);
+// ask - bid as percent of the premium, unrounded; absent unless bid, ask and premium are above 0.
+std::optional<double> spread_percent(const Premium& quote);
 
 // Days from `today` (default: today's local date) to the expiration; negative for past dates.
 // Throws NotFoundError for a text that is not a strict "YYYY-MM-DD" date.

@@ -5,15 +5,13 @@
 #include <QString>
 #include <leap_chart/profit_picture.hpp>
 
-class QHBoxLayout;
-class QLabel;
 class QPainter;
-class QToolButton;
 
 namespace leap_desktop {
 
 // What the chart says about one cell: "$247.78 on 2027-07-04, 230 days left: profit
-// +$16,162.03 (+291.6 % of cost)". The share of the cost is left out when the cost is 0.
+// +$16,162.03 (+291.6 % of cost)". The share of the cost is left out when the cost is 0; a loss
+// too small to show as a share reads "0.0 %".
 QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cell,
                      double total_cost);
 
@@ -25,15 +23,6 @@ void paint_cell_outline(QPainter& painter, const leap_chart::ChartGrid& grid,
 
 // What the readout says while the fitted chart is pointed at nowhere.
 extern const QString CHART_FIT_HINT;
-
-// The line under a chart: the readout of the cell pointed at, and the "Full size" button. Both
-// chart views make theirs here, so nothing moves when one takes the other's place.
-struct ChartFoot {
-  QLabel* readout;
-  QToolButton* zoom;
-  QHBoxLayout* layout;
-};
-ChartFoot make_chart_foot(const QString& readout_name, const QString& zoom_name);
 
 }  // namespace leap_desktop
 

@@ -1,79 +1,92 @@
 #ifndef LEAP_DESKTOP_CHART_TAB_HPP
 #define LEAP_DESKTOP_CHART_TAB_HPP
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <leap/leap.hpp>
 #include <leap_chart/profit_picture.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
-class QToolButton;
 
 namespace leap_desktop {
 
-class ChartView;
+class CompletionMailbox;
+class Dialogs;
 class ProfitChartView;
+class StatusLine;
 class WhatIfControls;
 
-// The "Profit / loss chart" tab. The calculated chart shows fitted in "chart_label"; pointing
-// at it reads a cell. Asking for the chart at its own size, or for a "what if", shows
-// "profitChart" instead, which draws the chart anew for what is asked; fitted again without a
-// what-if, "chart_label" is back.
+// The "Profit / loss chart" tab: the latest calculated chart in the one chart view, the line
+// saying which setup it shows, and, after a later calculation failed, a line saying so. "What
+// if…" opens its controls in one row above the chart, so the chart keeps the tab's width. The
+// tab saves the chart on show and exports its grid itself.
 //
 // Children: "chart_actions" with "chart_status", "chartWhatIf" (checkable: shows the what-if
-// controls), "export_grid_button" and "save_button"; below them either "chart_label" with
-// "chartReadout" and "chartZoom", or "profitChart"; and the WhatIfControls. The containers
-// between are left unnamed, so each named child's nearest named ancestor is the tab's page.
+// row), "export_grid_button" and "save_button"; "chartSetupLine"; "chartStaleLine" (hidden
+// while the chart is the latest); "chartWhatIfRow" (the WhatIfControls); "chart_label" (the
+// ProfitChartView). The containers between are left unnamed, so each named child's nearest
+// named ancestor is the tab's page.
 class ChartTab final : public QWidget {
   Q_OBJECT
 
  public:
   explicit ChartTab(std::string branding, QWidget* parent = nullptr);
+  ~ChartTab() override;
 
-  // A newly calculated chart and the setup it was drawn for; any what-if and zoom end.
+  // Where saving and exporting ask for a file and report a failure, and the symbol that names
+  // a saved chart (the latest ticker load's, as the window has it when the user saves).
+  void set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QString()> file_symbol);
+
+  // A newly calculated chart and the setup it was drawn for; any what-if and zoom end, and the
+  // stale line goes.
   void show_chart(std::vector<std::uint8_t> png, const leap::LeapSetup& setup);
-  // The PNG of the latest calculated chart, exactly as drawn.
-  const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
+  // A later calculation failed for `reason`: the chart on show stays and says so.
+  void show_failure(const QString& reason);
+  // The PNG of the latest calculated chart, exactly as drawn; null before the first.
+  const std::shared_ptr<const std::vector<std::uint8_t>>& chart_bytes() const;
   // The chart on show as a PNG file: the calculated bytes, or the what-if chart drawn at full
   // size. Empty before the first chart.
   std::vector<std::uint8_t> png_on_show() const;
   // The grid of the chart on show (profits as the what-if has them).
   std::optional<leap_chart::ChartGrid> grid_on_show() const;
-  // The setup of the chart on show.
-  const std::optional<leap::LeapSetup>& setup() const { return setup_; }
-  bool redrawn_view_on_show() const;
+  // The setup of the chart on show, and the what-if on it.
+  const std::optional<leap::LeapSetup>& setup() const;
+  leap_chart::WhatIf what_if() const;
+  ProfitChartView* view() const { return view_; }
+
+  // "Save chart": asks for a file, then writes the calculated PNG as it is, or, with a what-if,
+  // the chart on show drawn at full size on a worker. Nothing before the first chart.
+  void save_chart();
+  // "Export grid as CSV": the grid on show, named after its setup and any what-if.
+  void export_grid();
 
  signals:
-  void save_requested();
-  void export_requested();
+  // A chart was written to a file (after its drawing, when it had to be drawn).
+  void chartSaved(const QString& path);
 
  private:
   QWidget* make_actions();
-  QWidget* make_fit_page();
-  void what_if_changed(const leap_chart::WhatIf& what_if);
-  void zoom_requested(QPointF chart_fraction);
-  void choose_page();
-  void show_fit_readout();
+  void write_chart(const QString& path, const std::vector<std::uint8_t>& png);
 
-  std::optional<leap::LeapSetup> setup_;
-
+  std::string branding_;
+  std::shared_ptr<Dialogs> dialogs_;
+  std::function<QString()> file_symbol_;
+  std::shared_ptr<CompletionMailbox> mailbox_;
   QLabel* status_ = nullptr;
-  QToolButton* what_if_toggle_ = nullptr;
+  QPushButton* what_if_toggle_ = nullptr;
   QPushButton* export_button_ = nullptr;
   QPushButton* save_button_ = nullptr;
-  QStackedWidget* stack_ = nullptr;
-  QWidget* fit_page_ = nullptr;
-  ChartView* chart_view_ = nullptr;
-  QLabel* fit_readout_ = nullptr;
-  QToolButton* fit_zoom_ = nullptr;
-  ProfitChartView* profit_view_ = nullptr;
-  QWidget* what_if_panel_ = nullptr;
+  StatusLine* setup_line_ = nullptr;
+  StatusLine* stale_line_ = nullptr;
   WhatIfControls* what_if_ = nullptr;
+  ProfitChartView* view_ = nullptr;
 };
 
 }  // namespace leap_desktop

@@ -5,6 +5,9 @@
 #include <array>
 #include <leap/leap.hpp>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The texts the window writes for loaded market data.
 namespace leap_desktop {
@@ -15,6 +18,10 @@ std::optional<QString> normalized_ticker(const QString& typed);
 
 // "2027-01-15  •  420 DTE  •  LEAP"; below leap::MIN_LEAP_DTE "shorter-dated reference".
 QString expiration_label(const QString& expiration, int dte);
+
+// The entry of `expirations` (date, DTE) to show first: the first LEAP, or the first entry
+// when none is a LEAP; 0 for an empty list.
+int first_leap_index(const std::vector<std::pair<std::string, int>>& expirations);
 
 // "CONTRACTS (1–500)": the counts the core accepts.
 QString contracts_label();

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <leap_chart/profit_picture.hpp>
+#include <string>
 
 class QWidget;
 
@@ -15,11 +16,15 @@ void copy_report(const QString& report);
 
 enum class ExportOutcome { written, cancelled, failed };
 
-// "Export grid as CSV": asks for a path through `dialogs` (suggesting "SYMBOL-profit-grid.csv")
-// and writes grid_csv(grid) there: stock price rows by date columns, profits in dollars. A file
-// that cannot be written is reported through dialogs.show_error.
+// "Export grid as CSV": asks for a path through `dialogs` (suggesting `file_name`) and writes
+// there a first row naming the setup (`setup_row`, one quoted field), then grid_csv(grid): stock
+// price rows by date columns, profits in dollars. A file that cannot be written is reported
+// through dialogs.show_error.
 ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_chart::ChartGrid& grid,
-                              const QString& symbol);
+                              const QString& file_name, const QString& setup_row);
+
+// `text` as one CSV field, quoted, its quotes doubled.
+std::string csv_field(const QString& text);
 
 }  // namespace leap_desktop
 

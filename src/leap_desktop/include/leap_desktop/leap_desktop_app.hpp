@@ -60,7 +60,7 @@ class LeapDesktopApp final : public QMainWindow {
   // The expiration date ("YYYY-MM-DD") of the entry the drop-down list shows, if any.
   std::optional<QString> shown_expiration() const;
   // The PNG of the latest chart, as drawn.
-  const std::optional<std::vector<std::uint8_t>>& chart_bytes() const;
+  const std::shared_ptr<const std::vector<std::uint8_t>>& chart_bytes() const;
   // The whole text of the price line, however much of it fits.
   QString price_line() const;
   // The symbol of the last ticker load that succeeded; empty before one.
@@ -68,13 +68,15 @@ class LeapDesktopApp final : public QMainWindow {
   // Jobs started whose completion has not yet reached the UI thread.
   int jobs_in_flight() const { return jobs_in_flight_; }
 
+ protected:
+  // Up and Down in the contract count step it as - and + do.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private slots:
   void load_ticker();
   void load_expiration();
   void contract_selected();
   void calculate();
-  void save_chart();
-  void export_grid();
   // Compares the loaded ticker's LEAPs when the comparison tab is in front and shows another.
   void compare_if_shown();
   // Shows `expiration` in the list and, once its chain is in, selects the call at `strike`.
@@ -143,8 +145,9 @@ class LeapDesktopApp final : public QMainWindow {
   std::optional<WantedCall> wanted_call_;
   std::optional<leap::CallChoice> selected_call_;
   int jobs_in_flight_ = 0;
-  std::uint64_t ticker_request_ = 0;  // the newest ticker load
-  std::uint64_t chain_request_ = 0;   // the newest chain load
+  std::uint64_t ticker_request_ = 0;          // the newest ticker load
+  std::uint64_t chain_request_ = 0;           // the newest chain load
+  bool expiration_focus_to_restore_ = false;  // the list had the keyboard when its load began
 
   QString loading_line_;  // the loading line now shown, while a load waits
   QElapsedTimer loading_since_;

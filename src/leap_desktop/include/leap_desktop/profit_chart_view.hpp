@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <leap/leap.hpp>
 #include <leap_chart/profit_picture.hpp>
@@ -20,32 +22,59 @@ class QToolButton;
 
 namespace leap_desktop {
 
-class CompletionMailbox;
-class ChartCanvas;
+namespace chart_view {
+struct RgbImage;
+}
 
-// The profit chart of a setup, drawn for the space it has (or at a zoom), with a readout of the
-// cell under the pointer. Pictures are drawn on a worker: one at a time, and of several requests
-// made meanwhile only the newest is drawn and shown.
+class ChartCanvas;
+class CompletionMailbox;
+class StatusLine;
+
+// The zoom steps, as logical pixels per pixel of the 1840-pixel chart; "fit" stands before them.
+inline constexpr std::array<double, 5> CHART_ZOOM_STEPS = {0.5, 0.75, 1.0, 1.5, 2.0};
+
+// The one view of the profit chart. Fitted, it shows the calculated chart's PNG scaled to the
+// view by the fit rules (a box 12 pixels smaller than the view, at least 300 x 300, aspect kept,
+// never enlarged), decoded once and scaled on a worker; zoomed, or with a what-if, it shows the
+// chart drawn anew at the scale needed, on a worker. Either way one picture is on show, with its
+// grid for reading cells; of several requests made while a worker draws, only the newest is
+// drawn. Sizes are taken in the screen's own pixels, so the chart stays sharp at any scaling.
+//
+// Reading: the cell under the pointer, or the cell cursor moved by the arrow keys (Home/End:
+// first/last date; Page Up/Down: five prices), is outlined and read in the readout, which is also
+// the view's accessible description. Zoom: +, - and 0, Ctrl+wheel and the buttons step through
+// fit, 50, 75, 100, 150 and 200 %, keeping the chart point under the pointer (or the cell
+// cursor) in place; double-click toggles fit and 100 %. Zoomed, the price column and the date
+// headings stay at the view's edges.
 //
 // Children: "profitChartScroll" (QScrollArea), "profitChartCanvas" (the picture, takes the
-// pointer), "profitChartReadout" (QLabel under the chart), "profitChartZoom" (checkable
-// QToolButton: on is 100 %). Keys: + zooms in, - zooms out, 0 fits.
+// pointer), "profitChartReadout" (StatusLine), "profitChartZoomOut", "profitChartZoomLevel",
+// "profitChartZoomIn", "profitChartZoomFit".
 class ProfitChartView : public QWidget {
   Q_OBJECT
 
  public:
-  // `branding` is drawn at the foot of the chart, as build_profit_chart draws it.
+  // `branding` is drawn at the foot of charts drawn anew, as build_profit_chart draws it.
   explicit ProfitChartView(std::string branding, QWidget* parent = nullptr);
   ~ProfitChartView() override;
 
+  // A calculated chart: `png` as build_profit_chart drew it for `setup`. Fitted, this is what
+  // the view shows; any what-if, zoom and cell cursor end.
+  void set_chart(std::shared_ptr<const std::vector<std::uint8_t>> png,
+                 const leap::LeapSetup& setup);
+  // A setup without a PNG: every picture is drawn anew. Any what-if, zoom and cursor end.
   void set_setup(const leap::LeapSetup& setup);
   void clear();
+  const std::shared_ptr<const std::vector<std::uint8_t>>& chart_bytes() const { return png_; }
+  const std::optional<leap::LeapSetup>& setup() const { return setup_; }
+
   void set_what_if(const leap_chart::WhatIf& what_if);
   const leap_chart::WhatIf& what_if() const { return what_if_; }
 
-  // Zoom as picture pixels per pixel of the 1840-pixel chart, or nothing to fit the view.
+  // The zoom, or nothing when fitted.
   std::optional<double> zoom() const { return zoom_; }
   void set_zoom(std::optional<double> zoom);
+  // One step up or down, keeping the cell cursor (or the middle of the view) in place.
   void zoom_in();
   void zoom_out();
   // Zooms and scrolls so that the chart's point at `chart_fraction` (0..1 of its width and
@@ -55,20 +84,26 @@ class ProfitChartView : public QWidget {
   // The picture on show (its device pixel ratio set) and its grid; null without a picture.
   const QImage& picture() const { return picture_; }
   const leap_chart::ChartGrid* grid() const;
+  // Whether the picture on show is the calculated PNG, scaled, rather than a drawing.
+  bool showing_held_png() const { return shown_from_png_; }
   // The newest request, and the request whose picture is on show.
   std::uint64_t generation() const { return generation_; }
   std::uint64_t shown_generation() const { return shown_generation_; }
   int renders_started() const { return renders_started_; }
 
-  // What is on show drawn at full size (1840 x 1446) as a PNG file; without a what-if these are
-  // build_profit_chart's bytes. Empty without a setup. Draws on the calling thread.
+  // What is on show at full size (1840 x 1446) as a PNG file: the calculated bytes without a
+  // what-if, else the what-if drawn (on the calling thread). Empty without a setup.
   std::vector<std::uint8_t> png_for_saving() const;
 
   // Where the picture lies on "profitChartCanvas", in its logical pixels.
   QRectF picture_rect() const;
+  // The size, in screen pixels, of the fitted picture for the view's present size.
+  QSize fitted_picture_size() const;
 
-  // The cell under the pointer, if any.
-  std::optional<leap_chart::GridCell> hovered_cell() const { return hovered_; }
+  // The cell read: under the pointer, or the cell cursor.
+  std::optional<leap_chart::GridCell> hovered_cell() const { return cell_; }
+  // The whole text of the readout, however much of it fits.
+  QString readout_text() const;
 
  signals:
   // A new picture is on show.
@@ -79,6 +114,8 @@ class ProfitChartView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   friend class ChartCanvas;
@@ -86,35 +123,57 @@ class ProfitChartView : public QWidget {
     std::uint64_t setup_serial = 0;
     leap::LeapSetup setup;
     leap_chart::WhatIf what_if;
-    double scale = 1.0;
+    double scale = 1.0;  // drawing: picture pixels per chart pixel
+    QSize fit;           // scaling the held PNG: the picture's size; empty when drawing
+    std::shared_ptr<const std::vector<std::uint8_t>> png;
+    std::shared_ptr<const chart_view::RgbImage> decoded;
   };
+  struct Shown;
+  void new_setup(const leap::LeapSetup& setup);
   void request_picture();
   void start_pending();
   void start(Request request, std::uint64_t generation);
-  void finish(std::uint64_t generation, QImage image, std::optional<leap_chart::ChartGrid> grid,
-              const std::string& error);
+  void finish(std::uint64_t generation, std::optional<Shown> shown, const std::string& error);
   void lay_out_canvas();
   double device_ratio() const;
-  // Logical pixels per pixel of the 1840-pixel chart: the zoom, or what fits the viewport.
+  // Logical pixels per pixel of the 1840-pixel chart: the zoom, or what fits the view.
   double display_zoom() const;
-  // Picture pixels per chart pixel for the screen's pixels; 0 when there is no room.
-  double wanted_scale() const;
+  double fitted_zoom() const;
+  bool draws_anew() const;
 
   // Canvas-side notifications.
   void pointer_at(std::optional<QPointF> picture_point);
   void update_readout();
   void toggle_zoom_at(QPointF canvas_point);
   void zoom_keeping(std::optional<double> zoom, QPointF canvas_point);
+  void wheel_zoom(int steps, QPointF canvas_point);
+  // Where a zoom from the keyboard or the buttons keeps its point: the cell cursor, or the
+  // middle of the view.
+  QPointF zoom_anchor() const;
+  std::optional<double> step_up() const;
+  std::optional<double> step_down() const;
+  void move_cursor(int rows, int columns, bool to_first_column, bool to_last_column);
+  void scroll_to_cell(leap_chart::GridCell cell);
+  // The cell's rectangle on the canvas, in logical pixels.
+  QRectF cell_rect(leap_chart::GridCell cell) const;
+  // Fixed margins while zoomed: the price column's width and the date headings' band, in
+  // logical pixels of the canvas.
+  double price_column_width() const;
+  std::pair<double, double> heading_band() const;
 
   std::string branding_;
   std::optional<leap::LeapSetup> setup_;
+  std::shared_ptr<const std::vector<std::uint8_t>> png_;
+  std::shared_ptr<const chart_view::RgbImage> decoded_;  // png_ decoded, once
   std::uint64_t setup_serial_ = 0;
   leap_chart::WhatIf what_if_;
   std::optional<double> zoom_;
 
   QImage picture_;
+  bool shown_from_png_ = false;
   std::optional<leap_chart::ChartGrid> grid_;
-  std::optional<leap_chart::GridCell> hovered_;
+  std::optional<leap_chart::GridCell> cell_;
+  bool cell_from_keys_ = false;
   QString error_;
 
   std::uint64_t generation_ = 0;
@@ -128,8 +187,11 @@ class ProfitChartView : public QWidget {
 
   QScrollArea* scroll_ = nullptr;
   ChartCanvas* canvas_ = nullptr;
-  QLabel* readout_ = nullptr;
-  QToolButton* zoom_button_ = nullptr;
+  StatusLine* readout_ = nullptr;
+  QToolButton* zoom_out_ = nullptr;
+  QLabel* zoom_level_ = nullptr;
+  QToolButton* zoom_in_ = nullptr;
+  QToolButton* zoom_fit_ = nullptr;
 };
 
 }  // namespace leap_desktop
