@@ -28,7 +28,8 @@ set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION
   "Calculator for long-dated call options (LEAPs)
  A desktop program and a terminal front end (leap-cli): they load the price, the
  listed expirations and the call chain of a ticker, evaluate one call contract
- and draw its profit and loss as a heat map.")
+ and draw its profit and loss as a heat map. leap-bot answers the same questions
+ as Discord commands (/leap, /leap-compare), with a systemd unit.")
 
 # The libraries are static: a project that links them needs the headers and libraries of what
 # they use, as the CMake package finds them.

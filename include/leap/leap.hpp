@@ -151,6 +151,12 @@ LeapResult list_leap_expirations(std::string_view symbol);
 // The texts a front end shows for a result: one text, or several for a long listing.
 std::vector<std::string> format_leap_result(const LeapResult& result);
 
+// A long text as chat messages of at most `limit` code points each (by default the limit the
+// listing is split at), cut only at line ends; a single line longer than the limit is cut within
+// it. The line feed at a cut is dropped: where no line was cut within, joining the pieces with
+// line feeds gives the text.
+std::vector<std::string> split_message(std::string_view text, std::size_t limit = 1950);
+
 }  // namespace leap
 
 #endif  // LEAP_LEAP_HPP

@@ -38,6 +38,25 @@ if(NOT out MATCHES "\\.SH DESCRIPTION" OR NOT out MATCHES "LEAP_MARKET_DATA_URL"
   message(FATAL_ERROR "The man page misses leap-cli's help:\n${out}")
 endif()
 
+if(WITH_BOT)
+  must("leap-bot --help" "${root}/usr/bin/leap-bot" --help)
+  if(NOT out MATCHES "leap-bot register \\[--guild ID\\]")
+    message(FATAL_ERROR "leap-bot --help said:\n${out}")
+  endif()
+  must("leap-bot's man page" gzip -dc "${root}/usr/share/man/man1/leap-bot.1.gz")
+  if(NOT out MATCHES "LEAP_BOT_PUBLIC_KEY")
+    message(FATAL_ERROR "The man page misses leap-bot's help:\n${out}")
+  endif()
+  must("leap-bot's unit" cat "${root}/usr/lib/systemd/system/leap-bot.service")
+  foreach(line "DynamicUser=yes" "ProtectSystem=strict" "NoNewPrivileges=yes"
+               "EnvironmentFile=/etc/leap-bot.env" "ExecStart=/usr/bin/leap-bot serve")
+    string(FIND "${out}" "${line}" at)
+    if(at LESS 0)
+      message(FATAL_ERROR "leap-bot.service misses ${line}:\n${out}")
+    endif()
+  endforeach()
+endif()
+
 if(WITH_DESKTOP)
   set(app example.quillmere.leap)
   foreach(file bin/leap_desktop share/leap/discord-app-icon-400.png

@@ -1,0 +1,199 @@
+// leap-bot under load: 2,000 signed interactions from 32 connections on loopback, against the
+// local stand-ins of Discord and the market data. Prints the latency of the deferred answer
+// (median, p99), the time until each interaction's messages were all delivered, the market-data
+// requests made, and the bot's memory (peak, and resident after each quarter of the load).
+//   bot_bench [INTERACTIONS] [CONNECTIONS]
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bot_process.hpp"
+#include "fake_discord.hpp"
+#include "fake_market_server.hpp"
+#include "leap_common/dates.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+std::string in_days(int days) {
+  return leap::format_iso_date(leap::add_days(leap::today_local(), days));
+}
+
+// kB of a field of /proc/PID/status (VmHWM: peak resident, VmRSS: resident now).
+long status_kb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(index, values.size() - 1)];
+}
+
+// Four kinds of question: two listings and two evaluations (with their charts).
+json interaction(int i, const std::string& token, const std::string& eval_nvda,
+                 const std::string& eval_aapl) {
+  const std::string id = std::to_string(1900000000000000000ULL + static_cast<unsigned>(i));
+  // A user per four interactions: within the limit of five a minute.
+  const std::string user = std::to_string(1950000000000000000ULL + static_cast<unsigned>(i / 4));
+  using Option = fake_discord::CommandOption;
+  switch (i % 4) {
+    case 0:
+      return fake_discord::command_interaction(id, token, user, "leap", {{"symbol", "NVDA"}});
+    case 1:
+      return fake_discord::command_interaction(id, token, user, "leap", {{"symbol", "aapl"}});
+    case 2:
+      return fake_discord::command_interaction(
+          id, token, user, "leap",
+          {Option{"symbol", "NVDA"}, Option{"strike", 150, 10}, Option{"expiration", eval_nvda}});
+    default:
+      return fake_discord::command_interaction(
+          id, token, user, "leap",
+          {Option{"symbol", "AAPL"}, Option{"strike", 245, 10}, Option{"expiration", eval_aapl},
+           Option{"contracts", 3, 4}});
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
+  const int connections = argc > 2 ? std::atoi(argv[2]) : 32;
+  if (total <= 0 || connections <= 0) {
+    std::cerr << "usage: bot_bench [INTERACTIONS] [CONNECTIONS]\n";
+    return 2;
+  }
+
+  fake_market::FakeMarketServer market(fake_market::load_scenario_file(LEAP_DEMO_SCENARIO));
+  market.start();
+  fake_discord::FakeDiscord discord;
+  discord.start();
+  leap_bot::testing::BotProcess bot(LEAP_BOT_PATH,
+                                    {{"LEAP_BOT_PUBLIC_KEY", discord.public_key_hex()},
+                                     {"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
+                                     {"LEAP_BOT_API_URL", discord.api_url()},
+                                     {"LEAP_MARKET_DATA_URL", market.url()},
+                                     {"LEAP_BOT_LISTEN", "127.0.0.1:0"}});
+  const long idle_kb = status_kb(bot.pid(), "VmRSS");
+
+  const std::string eval_nvda = in_days(430);
+  const std::string eval_aapl = in_days(458);
+  std::vector<double> first_answer_ms(static_cast<std::size_t>(total), -1);
+  std::vector<Clock::time_point> sent_at(static_cast<std::size_t>(total));
+  std::vector<int> statuses(static_cast<std::size_t>(total), 0);
+  std::vector<int> answer_types(static_cast<std::size_t>(total), 0);
+  std::vector<long> rss_by_quarter;
+
+  const auto started = Clock::now();
+  const int quarter = std::max(1, total / 4);
+  for (int from = 0; from < total; from += quarter) {
+    const int to = std::min(total, from + quarter);
+    std::atomic<int> next{from};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < connections; ++c) {
+      clients.emplace_back([&] {
+        httplib::Client client(bot.base());  // one kept-alive connection each
+        client.set_keep_alive(true);
+        client.set_tcp_nodelay(true);  // as Discord's own client: no wait between header and body
+        client.set_read_timeout(10, 0);
+        for (int i = next++; i < to; i = next++) {
+          const auto index = static_cast<std::size_t>(i);
+          const std::string body =
+              interaction(i, "bench" + std::to_string(i), eval_nvda, eval_aapl).dump();
+          const std::string stamp =
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count());
+          const httplib::Headers headers = {{"X-Signature-Ed25519", discord.sign(stamp, body)},
+                                            {"X-Signature-Timestamp", stamp}};
+          sent_at[index] = Clock::now();
+          const auto result = client.Post("/interactions", headers, body, "application/json");
+          first_answer_ms[index] =
+              std::chrono::duration<double, std::milli>(Clock::now() - sent_at[index]).count();
+          if (result) {
+            statuses[index] = result->status;
+            answer_types[index] = json::parse(result->body, nullptr, false).value("type", 0);
+          }
+        }
+      });
+    }
+    for (auto& client : clients) client.join();
+    // This quarter's messages delivered before the next starts, so memory is read at rest.
+    for (int i = from; i < to; ++i) {
+      if (answer_types[static_cast<std::size_t>(i)] == 5) {
+        discord.wait_for_messages("bench" + std::to_string(i), 1, 60s);
+      }
+    }
+    rss_by_quarter.push_back(status_kb(bot.pid(), "VmRSS"));
+  }
+  const double wall_s = std::chrono::duration<double>(Clock::now() - started).count();
+
+  // Completion: from sending to the last accepted message of the interaction. Listings of the
+  // demo fit one message, so one message is all of an answer here.
+  std::vector<double> completion_ms;
+  int delivered = 0;
+  int deferred = 0;
+  for (int i = 0; i < total; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    if (answer_types[index] == 5) ++deferred;
+    const auto calls = fake_discord::accepted(discord.calls_for("bench" + std::to_string(i)));
+    if (calls.empty()) continue;
+    ++delivered;
+    completion_ms.push_back(
+        std::chrono::duration<double, std::milli>(calls.back().at - sent_at[index]).count());
+  }
+  const long peak_kb = status_kb(bot.pid(), "VmHWM");
+  const auto stats = market.stats();
+
+  std::printf("interactions %d from %d connections in %.2f s\n", total, connections, wall_s);
+  std::map<std::string, int> others;
+  for (std::size_t i = 0; i < statuses.size(); ++i) {
+    if (answer_types[i] != 5) {
+      ++others["HTTP " + std::to_string(statuses[i]) + " type " + std::to_string(answer_types[i])];
+    }
+  }
+  std::printf("deferred answers (type 5): %d, others:", deferred);
+  for (const auto& [what, count] : others) std::printf(" %s x%d", what.c_str(), count);
+  std::printf("\n");
+  std::printf("first answer: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+              percentile(first_answer_ms, 0.5), percentile(first_answer_ms, 0.99),
+              percentile(first_answer_ms, 1.0));
+  std::printf(
+      "messages delivered: %d of %d interactions; completion median %.1f ms, p99 %.1f ms, "
+      "max %.1f ms\n",
+      delivered, total, percentile(completion_ms, 0.5), percentile(completion_ms, 0.99),
+      percentile(completion_ms, 1.0));
+  std::printf("market-data requests: %ld (", stats.requests);
+  bool first = true;
+  for (const auto& [kind, count] : stats.by_kind) {
+    std::printf("%s%s %ld", first ? "" : ", ", kind.c_str(), count);
+    first = false;
+  }
+  std::printf(") for 2 listings and 2 evaluations asked\n");
+  std::printf("bot memory: idle %.1f MB, after each quarter", static_cast<double>(idle_kb) / 1024);
+  for (const long kb : rss_by_quarter) std::printf(" %.1f", static_cast<double>(kb) / 1024);
+  std::printf(" MB, peak %.1f MB\n", static_cast<double>(peak_kb) / 1024);
+  std::printf("bot stopped with status %d\n", bot.stop());
+  return delivered == total ? 0 : 1;
+}

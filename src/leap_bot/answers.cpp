@@ -1,0 +1,31 @@
+#include "leap_bot/answers.hpp"
+
+#include <leap_chart/leap_chart.hpp>
+
+#include "leap_bot/comparison_answer.hpp"
+
+namespace leap_bot {
+
+Answer answer_of_result(const leap::LeapResult& result) {
+  Answer answer;
+  for (auto& text : leap::format_leap_result(result)) answer.push_back({std::move(text), {}});
+  if (result.error.empty() && result.setup && !answer.empty()) {
+    const auto png = leap_chart::build_profit_chart(*result.setup);
+    answer.front().attachment =
+        Attachment{result.setup->symbol + "-leap-profit-chart.png", "image/png", png};
+  }
+  return answer;
+}
+
+Answer answer_request(const CommandRequest& request) {
+  if (const auto* listing = std::get_if<ListingRequest>(&request)) {
+    return answer_of_result(leap::list_leap_expirations(listing->symbol));
+  }
+  if (const auto* evaluation = std::get_if<EvaluationRequest>(&request)) {
+    return answer_of_result(leap::evaluate_leap(evaluation->symbol, evaluation->strike,
+                                                evaluation->expiration, evaluation->contracts));
+  }
+  return answer_comparison(std::get<ComparisonRequest>(request).symbol);
+}
+
+}  // namespace leap_bot

@@ -1,0 +1,115 @@
+#include "leap_bot/command.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <leap/leap.hpp>
+
+namespace leap_bot {
+namespace {
+
+constexpr const char* kLeapForm =
+    "Use `/leap symbol` for the LEAP listing, or `/leap symbol strike expiration [contracts]` "
+    "to evaluate one call (expiration as YYYY-MM-DD).";
+
+const std::string* string_value(const OptionValue* option) {
+  return option ? std::get_if<std::string>(&option->value) : nullptr;
+}
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(kSpace);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::variant<CommandRequest, UsageError> read_leap(const Interaction& interaction) {
+  const auto* symbol = string_value(find_option(interaction, "symbol"));
+  if (!symbol || trimmed(*symbol).empty()) {
+    return UsageError{std::string("The symbol is missing. ") + kLeapForm};
+  }
+  const auto* strike_option = find_option(interaction, "strike");
+  const auto* expiration = string_value(find_option(interaction, "expiration"));
+  const auto* contracts_option = find_option(interaction, "contracts");
+  const bool has_strike = strike_option != nullptr;
+  const bool has_expiration = expiration != nullptr && !trimmed(*expiration).empty();
+
+  if (!has_strike && !has_expiration) {
+    if (contracts_option) {
+      return UsageError{"Contracts need a strike and an expiration. " + std::string(kLeapForm)};
+    }
+    return ListingRequest{*symbol};
+  }
+  if (!has_strike) return UsageError{"The strike is missing. " + std::string(kLeapForm)};
+  if (!has_expiration) return UsageError{"The expiration is missing. " + std::string(kLeapForm)};
+
+  EvaluationRequest request{*symbol, 0.0, trimmed(*expiration), 1};
+  if (const auto* number = std::get_if<double>(&strike_option->value)) {
+    request.strike = *number;
+  } else if (const auto* whole = std::get_if<std::int64_t>(&strike_option->value)) {
+    request.strike = static_cast<double>(*whole);
+  } else {
+    return UsageError{"The strike must be a number. " + std::string(kLeapForm)};
+  }
+  if (contracts_option) {
+    const auto* count = std::get_if<std::int64_t>(&contracts_option->value);
+    if (!count) return UsageError{"Contracts must be a whole number. " + std::string(kLeapForm)};
+    // Out of range stays out of range, so that the library answers it with its own text.
+    request.contracts = static_cast<int>(
+        std::clamp<std::int64_t>(*count, leap::MIN_CONTRACTS - 1, leap::MAX_CONTRACTS + 1));
+  }
+  return request;
+}
+
+}  // namespace
+
+std::variant<CommandRequest, UsageError> read_command(const Interaction& interaction) {
+  if (interaction.command_name == "leap") return read_leap(interaction);
+  if (interaction.command_name == "leap-compare") {
+    const auto* symbol = string_value(find_option(interaction, "symbol"));
+    if (!symbol || trimmed(*symbol).empty()) {
+      return UsageError{"The symbol is missing. Use `/leap-compare symbol`."};
+    }
+    return ComparisonRequest{*symbol};
+  }
+  return UsageError{"This command is not known here. Use `/leap` or `/leap-compare`."};
+}
+
+std::string symbol_key(std::string_view symbol) {
+  std::string key = trimmed(symbol);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
+std::string request_key(const CommandRequest& request) {
+  // Each field with its length in front, so that no text typed into one field can make the key
+  // of another request.
+  std::string key;
+  auto add = [&key](std::string_view field) {
+    key += std::to_string(field.size());
+    key += ':';
+    key += field;
+  };
+  if (const auto* listing = std::get_if<ListingRequest>(&request)) {
+    add("list");
+    add(symbol_key(listing->symbol));
+  } else if (const auto* comparison = std::get_if<ComparisonRequest>(&request)) {
+    add("compare");
+    add(symbol_key(comparison->symbol));
+  } else {
+    const auto& evaluation = std::get<EvaluationRequest>(request);
+    char strike[40];
+    std::snprintf(strike, sizeof strike, "%.17g", evaluation.strike);
+    add("evaluate");
+    add(symbol_key(evaluation.symbol));
+    add(strike);
+    add(evaluation.expiration);
+    add(std::to_string(evaluation.contracts));
+  }
+  return key;
+}
+
+}  // namespace leap_bot

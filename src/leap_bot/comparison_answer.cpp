@@ -1,0 +1,19 @@
+#include "leap_bot/comparison_answer.hpp"
+
+#include <leap/analysis.hpp>
+#include <leap/leap.hpp>
+
+namespace leap_bot {
+
+Answer answer_comparison(std::string_view symbol) {
+  const auto comparison = leap::compare_leaps(symbol);
+  const std::string text = leap::format_comparison(comparison);
+  if (!comparison.message.empty()) return {{text, {}}};
+  Answer answer;
+  for (const auto& piece : leap::split_message(text)) {
+    answer.push_back({"```\n" + piece + "\n```", {}});
+  }
+  return answer;
+}
+
+}  // namespace leap_bot

@@ -1,0 +1,164 @@
+// leap-bot: the chat front end. Serves Discord's application commands /leap and /leap-compare
+// over HTTP, or registers them with Discord.
+#include <curl/curl.h>
+#include <sodium.h>
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "leap_bot/bot.hpp"
+#include "leap_bot/clock.hpp"
+#include "leap_bot/command_set.hpp"
+#include "leap_bot/config.hpp"
+#include "leap_bot/curl_transport.hpp"
+#include "leap_bot/http_front.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: leap-bot [serve]\n"
+    "  or:  leap-bot register [--guild ID]\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "Answers the chat commands /leap and /leap-compare of a Discord application over HTTP:\n"
+    "Discord posts each command to the Interactions Endpoint URL, which a reverse proxy with\n"
+    "TLS forwards to this program.\n"
+    "\n"
+    "Commands:\n"
+    "serve        (the default) listens for interactions: POST /interactions, and GET /healthz\n"
+    "             which answers 'ok'. Every request must carry Discord's Ed25519 signature.\n"
+    "register     puts the command set (/leap, /leap-compare) to Discord, for every server,\n"
+    "             or with --guild ID for one server only (takes effect at once), and prints\n"
+    "             what it registered.\n"
+    "\n"
+    "Environment:\n"
+    "LEAP_BOT_PUBLIC_KEY      the application's public key, 64 hex digits (serve)\n"
+    "LEAP_BOT_APPLICATION_ID  the application's id (always)\n"
+    "LEAP_BOT_TOKEN           the bot token (register only; never printed)\n"
+    "LEAP_BOT_LISTEN          address and port to listen on (default 127.0.0.1:8787)\n"
+    "LEAP_BOT_API_URL         base URL of the Discord API (default https://discord.com/api/v10)\n"
+    "LEAP_MARKET_DATA_URL     market-data server of the shape of Yahoo Finance (tests, demos)\n"
+    "\n"
+    "Exit status: 0 on success, 1 when serving or registering failed, 2 for a usage or\n"
+    "configuration error.\n";
+
+int usage_error(const std::string& problem) {
+  std::cerr << "leap-bot: " << problem << "\n" << kUsage;
+  return 2;
+}
+
+std::variant<leap_bot::Config, leap_bot::ConfigError> configuration(leap_bot::Mode mode) {
+  return leap_bot::read_config(mode, [](const char* name) { return std::getenv(name); });
+}
+
+int serve(const leap_bot::Config& config) {
+  // SIGINT and SIGTERM are left to sigwait below by every thread started from here on.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  leap_bot::SystemClock clock;
+  leap_bot::CurlWebhookTransport transport;
+  leap_bot::Bot bot(config, clock, transport);
+  leap_bot::HttpFront front(bot);
+  const int port = front.bind(config.listen_host, config.listen_port);
+  if (port < 0) {
+    std::cerr << "leap-bot: cannot listen on " << config.listen_host << ":" << config.listen_port
+              << "\n";
+    return 1;
+  }
+  const bool v6 = config.listen_host.find(':') != std::string::npos;
+  std::cout << "leap-bot: listening on http://" << (v6 ? "[" : "") << config.listen_host
+            << (v6 ? "]" : "") << ":" << port << "/interactions" << std::endl;
+
+  bool served = true;
+  std::thread server([&] { served = front.serve(); });
+  int received = 0;
+  sigwait(&stop_signals, &received);
+  spdlog::info("stopping");
+  front.stop();
+  server.join();
+  clock.interrupt();
+  bot.stop();
+  return served ? 0 : 1;
+}
+
+int register_commands(const leap_bot::Config& config, const std::string& guild) {
+  const std::string path = "/applications/" + config.application_id +
+                           (guild.empty() ? "" : "/guilds/" + guild) + "/commands";
+  const std::string commands = leap_bot::command_set_json();
+  const auto reply = leap_bot::send_json("PUT", config.api_url + path, commands,
+                                         {{"Authorization", "Bot " + config.token}});
+  if (reply.status == 0) {
+    std::cerr << "leap-bot: no answer from " << config.api_url << ": " << reply.error << "\n";
+    return 1;
+  }
+  if (reply.status < 200 || reply.status >= 300) {
+    std::cerr << "leap-bot: Discord refused the commands (HTTP " << reply.status
+              << "): " << reply.body.substr(0, 2000) << "\n";
+    return 1;
+  }
+  std::cout << "Registered /leap and /leap-compare "
+            << (guild.empty() ? "for every server" : "for server " + guild)
+            << " (global commands can take a while to show):\n"
+            << commands << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  for (const auto& argument : arguments) {
+    if (argument == "--help" || argument == "-h") {
+      std::cout << kUsage << kHelp;
+      return 0;
+    }
+  }
+  std::string guild;
+  bool registering = false;
+  std::size_t next = 0;
+  if (!arguments.empty() && arguments[0] == "serve") {
+    next = 1;
+  } else if (!arguments.empty() && arguments[0] == "register") {
+    registering = true;
+    next = 1;
+    if (arguments.size() >= 3 && arguments[1] == "--guild") {
+      guild = arguments[2];
+      next = 3;
+      if (!leap_bot::is_snowflake(guild)) {
+        return usage_error("--guild takes the server's id: decimal digits");
+      }
+    }
+  }
+  if (next < arguments.size()) return usage_error("unexpected argument '" + arguments[next] + "'");
+
+  spdlog::set_default_logger(spdlog::stderr_logger_mt("leap-bot"));
+  const auto mode = registering ? leap_bot::Mode::register_commands : leap_bot::Mode::serve;
+  auto read = configuration(mode);
+  if (const auto* error = std::get_if<leap_bot::ConfigError>(&read)) {
+    std::cerr << "leap-bot: " << error->message << "\n";
+    return 2;
+  }
+  const auto& config = std::get<leap_bot::Config>(read);
+  if (sodium_init() < 0 || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    std::cerr << "leap-bot: the cryptography or HTTP library could not start\n";
+    return 1;
+  }
+  try {
+    return registering ? register_commands(config, guild) : serve(config);
+  } catch (const std::exception& e) {
+    std::cerr << "leap-bot: " << e.what() << "\n";
+    return 1;
+  }
+}
