@@ -1,0 +1,260 @@
+#include "leap_desktop/payoff_chart.hpp"
+
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QLabel>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPen>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "leap_desktop/figure_text.hpp"
+
+namespace leap_desktop {
+namespace {
+
+const QString SEPARATOR = QStringLiteral("  \u2022  ");
+const QString IDLE_READOUT =
+    QStringLiteral("Point at the chart to read the profit of each line at a stock price.");
+
+const QColor EXPIRY_COLOR(31, 78, 150);
+const QColor TODAY_COLOR(22, 140, 90);
+const QColor WHAT_IF_COLOR(214, 120, 20);
+const QColor SHARES_COLOR(110, 116, 126);
+const QColor BREAKEVEN_COLOR(196, 48, 48);
+const QColor PRICE_COLOR(30, 30, 30);
+
+// The view hands every pointer move, in chart values, to the widget that reads it.
+class PointingView final : public QChartView {
+ public:
+  PointingView(QChart* chart, std::function<void(std::optional<double>)> on_point)
+      : QChartView(chart), on_point_(std::move(on_point)) {
+    setMouseTracking(true);
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    QChartView::mouseMoveEvent(event);
+    const QPointF at = event->position();
+    if (!chart()->plotArea().contains(at)) {
+      on_point_(std::nullopt);
+      return;
+    }
+    on_point_(chart()->mapToValue(at).x());
+  }
+  void leaveEvent(QEvent* event) override {
+    QChartView::leaveEvent(event);
+    on_point_(std::nullopt);
+  }
+
+ private:
+  std::function<void(std::optional<double>)> on_point_;
+};
+
+QLineSeries* line(const char* name, const QString& title, const QColor& color, qreal width,
+                  Qt::PenStyle style = Qt::SolidLine) {
+  auto* series = new QLineSeries;
+  series->setObjectName(QString::fromLatin1(name));
+  series->setName(title);
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setStyle(style);
+  series->setPen(pen);
+  return series;
+}
+
+QString days_text(int days) {
+  return QString::number(days) + (days == 1 ? " day" : " days");
+}
+
+}  // namespace
+
+std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
+  const double price = setup.current_price;
+  const double low = 0.5 * price;
+  const double high = std::max(2.0 * price, 1.25 * setup.breakeven);
+  std::vector<double> prices;
+  prices.reserve(PAYOFF_CHART_POINTS + 3);
+  for (int i = 0; i < PAYOFF_CHART_POINTS; ++i) {
+    prices.push_back(low + (high - low) * i / (PAYOFF_CHART_POINTS - 1));
+  }
+  for (const double mark : {price, setup.strike, setup.breakeven}) {
+    if (mark > low && mark < high) prices.push_back(mark);
+  }
+  std::sort(prices.begin(), prices.end());
+  prices.erase(std::unique(prices.begin(), prices.end()), prices.end());
+  return prices;
+}
+
+PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
+  chart_ = new QChart;
+  chart_->setMargins(QMargins(4, 4, 4, 4));
+  chart_->setBackgroundRoundness(0);
+  chart_->legend()->setAlignment(Qt::AlignBottom);
+  price_axis_ = new QValueAxis;
+  price_axis_->setTitleText(QStringLiteral("Stock price ($)"));
+  price_axis_->setLabelFormat(QStringLiteral("%.0f"));
+  profit_axis_ = new QValueAxis;
+  profit_axis_->setTitleText(QStringLiteral("Profit of the position ($)"));
+  profit_axis_->setLabelFormat(QStringLiteral("%.0f"));
+  chart_->addAxis(price_axis_, Qt::AlignBottom);
+  chart_->addAxis(profit_axis_, Qt::AlignLeft);
+
+  view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
+  view_->setObjectName(QStringLiteral("payoffView"));
+  view_->setRenderHint(QPainter::Antialiasing);
+  view_->setMinimumSize(260, 200);
+
+  readout_ = new QLabel(IDLE_READOUT);
+  readout_->setObjectName(QStringLiteral("payoffReadout"));
+  readout_->setWordWrap(true);
+  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(view_, 1);
+  layout->addWidget(readout_);
+  clear();
+}
+
+void PayoffChart::clear() {
+  shown_.reset();
+  pointer_ = nullptr;
+  chart_->removeAllSeries();
+  price_axis_->setRange(0, 1);
+  profit_axis_->setRange(-1, 1);
+  chart_->setTitle(QString());
+  readout_->setText(IDLE_READOUT);
+}
+
+void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
+                             const leap::AnalysisOptions& options,
+                             std::optional<int> what_if_days_left) {
+  clear();
+  Shown shown{setup, options, analysis.same_money_shares, {0, setup.dte}};
+  if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
+    shown.days_left.push_back(*what_if_days_left);
+  }
+
+  const std::vector<double> prices = payoff_prices(setup);
+  const auto curves = leap::payoff_curves(setup, shown.days_left, prices, options);
+  double low = std::numeric_limits<double>::max();
+  double high = std::numeric_limits<double>::lowest();
+  const auto add_points = [&](QLineSeries* series, const std::vector<double>& profits) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(prices.size()));
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+      points.append(QPointF(prices[i], profits[i]));
+      low = std::min(low, profits[i]);
+      high = std::max(high, profits[i]);
+    }
+    series->replace(points);
+    chart_->addSeries(series);
+    series->attachAxis(price_axis_);
+    series->attachAxis(profit_axis_);
+  };
+
+  // Later series draw over earlier ones: the shares line goes under the curves.
+  std::vector<double> shares_profits;
+  shares_profits.reserve(prices.size());
+  for (const double price : prices) {
+    shares_profits.push_back(shown.same_money_shares * (price - setup.current_price));
+  }
+  add_points(
+      line("payoffShares", QStringLiteral("Same money in shares"), SHARES_COLOR, 1.5, Qt::DashLine),
+      shares_profits);
+  add_points(line("payoffExpiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
+             curves[0].profits);
+  add_points(line("payoffToday", QStringLiteral("Today"), TODAY_COLOR, 2.2), curves[1].profits);
+  shown_ = std::move(shown);
+  if (curves.size() > 2) {
+    QString title = curve_name(curves[2].days_left);
+    title[0] = title[0].toUpper();
+    add_points(line("payoffWhatIf", title, WHAT_IF_COLOR, 2.2), curves[2].profits);
+  }
+
+  const double span = std::max(high - low, 1.0);
+  low -= 0.05 * span;
+  high += 0.05 * span;
+  const auto mark = [&](const char* name, const QString& title, const QColor& color, double price) {
+    QLineSeries* series = line(name, title, color, 1.2, Qt::DotLine);
+    series->replace(QList<QPointF>{{price, low}, {price, high}});
+    chart_->addSeries(series);
+    series->attachAxis(price_axis_);
+    series->attachAxis(profit_axis_);
+  };
+  mark("payoffBreakeven", "Breakeven " + money_text(setup.breakeven), BREAKEVEN_COLOR,
+       setup.breakeven);
+  mark("payoffPrice", "Today's price " + money_text(setup.current_price), PRICE_COLOR,
+       setup.current_price);
+
+  pointer_ = line("payoffPointer", QString(), QColor(150, 150, 150), 1.0);
+  chart_->addSeries(pointer_);
+  pointer_->attachAxis(price_axis_);
+  pointer_->attachAxis(profit_axis_);
+  for (QLegendMarker* marker : chart_->legend()->markers(pointer_)) marker->setVisible(false);
+
+  price_axis_->setRange(prices.front(), prices.back());
+  profit_axis_->setRange(low, high);
+  price_axis_->applyNiceNumbers();
+  profit_axis_->applyNiceNumbers();
+  // applyNiceNumbers widens the range; the marks span it again.
+  for (const char* name : {"payoffBreakeven", "payoffPrice"}) {
+    QLineSeries* series = this->series(QString::fromLatin1(name));
+    const double x = series->at(0).x();
+    series->replace(QList<QPointF>{{x, profit_axis_->min()}, {x, profit_axis_->max()}});
+  }
+}
+
+QLineSeries* PayoffChart::series(const QString& name) const {
+  for (QAbstractSeries* series : chart_->series()) {
+    if (series->objectName() == name) return qobject_cast<QLineSeries*>(series);
+  }
+  return nullptr;
+}
+
+QString PayoffChart::curve_name(int days_left) const {
+  if (days_left == 0) return QStringLiteral("at expiry");
+  if (!shown_ || days_left == shown_->setup.dte) return QStringLiteral("today");
+  const QDate expiry =
+      QDate::fromString(QString::fromStdString(shown_->setup.expiration), Qt::ISODate);
+  if (!expiry.isValid()) return days_text(days_left) + " before expiry";
+  return "on " + QLocale(QLocale::English)
+                     .toString(expiry.addDays(-days_left), QStringLiteral("MMM d, yyyy"));
+}
+
+QString PayoffChart::readout_at(double price) const {
+  if (!shown_) return {};
+  const auto curves =
+      leap::payoff_curves(shown_->setup, shown_->days_left, {price}, shown_->options);
+  QStringList parts;
+  for (const auto& curve : curves) {
+    parts << curve_name(curve.days_left) + " " + money_text(curve.profits.front(), true);
+  }
+  parts << "same money in shares " +
+               money_text(shown_->same_money_shares * (price - shown_->setup.current_price), true);
+  return "Stock at " + money_text(price) + ": " + parts.join(SEPARATOR);
+}
+
+void PayoffChart::pointed(std::optional<double> price) {
+  if (!shown_ || pointer_ == nullptr) return;
+  if (!price) {
+    pointer_->clear();
+    readout_->setText(IDLE_READOUT);
+    return;
+  }
+  pointer_->replace(QList<QPointF>{{*price, profit_axis_->min()}, {*price, profit_axis_->max()}});
+  readout_->setText(readout_at(*price));
+}
+
+}  // namespace leap_desktop
