@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "leap_desktop/display_text.hpp"
+#include "leap_desktop/liquidity.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -19,15 +20,44 @@ struct Column {
   const char* heading;
   int width;
   Qt::Alignment alignment;
+  const char* tip;
 };
 
-constexpr std::array<Column, 4> COLUMNS = {{
-    {"strike", "Strike", 72, Qt::AlignRight | Qt::AlignVCenter},
-    {"premium", "Premium", 82, Qt::AlignRight | Qt::AlignVCenter},
-    {"bidask", "Bid / Ask", 105, Qt::AlignCenter},
-    {"iv", "IV", 58, Qt::AlignRight | Qt::AlignVCenter},
+// The quote's four columns, then the open interest. The controls column has room for one more
+// column only; the spread shows on the Bid / Ask cell it comes from.
+constexpr std::array<Column, 5> COLUMNS = {{
+    {"strike", "Strike", 72, Qt::AlignRight | Qt::AlignVCenter, nullptr},
+    {"premium", "Premium", 82, Qt::AlignRight | Qt::AlignVCenter, nullptr},
+    {"bidask", "Bid / Ask", 105, Qt::AlignCenter,
+     "The spread (ask less bid) shows when pointing at a cell; above 10 % of the premium the "
+     "cell is marked: a round trip gives that much up at once."},
+    {"iv", "IV", 58, Qt::AlignRight | Qt::AlignVCenter, nullptr},
+    {"oi", "OI", OPEN_INTEREST_COLUMN_WIDTH, Qt::AlignRight | Qt::AlignVCenter,
+     "Open interest: contracts of this call open now. Under 100 is marked: quotes may be stale "
+     "and fills far from the midpoint."},
 }};
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
+constexpr int BID_ASK_COLUMN = 2;
+constexpr int OPEN_INTEREST_COLUMN = 4;
+
+const QColor WARNING_BACKGROUND(255, 232, 196);
+const QColor WARNING_TEXT(150, 70, 0);
+
+// The warning of one cell of a call's row, if that cell is marked.
+std::optional<QString> cell_warning(const leap::CallChoice& call, int column) {
+  const LiquidityWarnings warnings = liquidity_warnings(call);
+  if (column == OPEN_INTEREST_COLUMN) return warnings.open_interest;
+  if (column == BID_ASK_COLUMN) return warnings.spread;
+  return std::nullopt;
+}
+
+QVariant cell_tip(const leap::CallChoice& call, int column) {
+  if (auto warning = cell_warning(call, column)) return *warning;
+  if (column == BID_ASK_COLUMN && call.spread_pct) {
+    return "The spread is " + spread_cell(call.spread_pct) + " of the premium.";
+  }
+  return {};
+}
 
 // Space between a cell's text and the column dividers (and the scroll bar beside the last).
 constexpr int CELL_PADDING = 6;
@@ -82,7 +112,16 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const {
   if (!call || index.column() < 0 || index.column() >= COLUMN_COUNT) return {};
   switch (role) {
     case Qt::DisplayRole:
+      if (index.column() == OPEN_INTEREST_COLUMN) return open_interest_cell(call->open_interest);
       return call_row_cells(*call)[static_cast<std::size_t>(index.column())];
+    case Qt::ToolTipRole:
+      return cell_tip(*call, index.column());
+    case Qt::BackgroundRole:
+      if (cell_warning(*call, index.column())) return WARNING_BACKGROUND;
+      return {};
+    case Qt::ForegroundRole:
+      if (cell_warning(*call, index.column())) return WARNING_TEXT;
+      return {};
     case Qt::TextAlignmentRole:
       return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);
     case Qt::SizeHintRole:
@@ -100,6 +139,9 @@ QVariant CallTableModel::headerData(int section, Qt::Orientation orientation, in
       return QString::fromLatin1(column.heading);
     case COLUMN_ID_ROLE:
       return QString::fromLatin1(column.id);
+    case Qt::ToolTipRole:
+      if (column.tip == nullptr) return {};
+      return QString::fromLatin1(column.tip);
     case Qt::TextAlignmentRole:
       return int(column.alignment);
     default:

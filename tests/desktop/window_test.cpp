@@ -156,10 +156,11 @@ class WindowTest : public QObject {
     QCOMPARE(window.ui->notebook->indexOf(window.ui->chart_tab), 1);
 
     const auto* table = window.ui->contract_table;
-    QCOMPARE(table->model()->columnCount(), 4);
-    const QStringList headings = {"Strike", "Premium", "Bid / Ask", "IV"};
-    const QStringList ids = {"strike", "premium", "bidask", "iv"};
-    for (int i = 0; i < 4; ++i) {
+    // The quote's four columns, then the open interest.
+    QCOMPARE(table->model()->columnCount(), 5);
+    const QStringList headings = {"Strike", "Premium", "Bid / Ask", "IV", "OI"};
+    const QStringList ids = {"strike", "premium", "bidask", "iv", "oi"};
+    for (int i = 0; i < 5; ++i) {
       QCOMPARE(table->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
       QCOMPARE(table->model()->headerData(i, Qt::Horizontal, COLUMN_ID_ROLE).toString(), ids[i]);
     }
@@ -176,6 +177,8 @@ class WindowTest : public QObject {
     QVERIFY(extra >= 0);
     for (int i = 1; i < 4; ++i)
       QVERIFY(std::abs(table->header()->sectionSize(i) - base[i] - extra) <= 1);
+    // Every column shows whole, at the controls column's natural width.
+    QVERIFY(table->header()->length() <= table->viewport()->width());
   }
 
   void texts_and_styles() {

@@ -13,8 +13,11 @@ namespace leap_desktop {
 
 inline constexpr int CALL_ROW_HEIGHT = 25;
 inline constexpr int CALL_ROWS_SHOWN = 4;
-// Header data under this role is the column's id: "strike", "premium", "bidask", "iv".
+// Header data under this role is the column's id: "strike", "premium", "bidask", "iv", then
+// "oi" (open interest). A call hard to trade has its open interest or its Bid / Ask cell marked
+// (colour, and a tooltip saying why); see liquidity.hpp.
 inline constexpr int COLUMN_ID_ROLE = Qt::UserRole;
+inline constexpr int OPEN_INTEREST_COLUMN_WIDTH = 56;
 
 // The calls themselves; the table only shows them, so rows and calls cannot drift apart.
 class CallTableModel final : public QAbstractTableModel {
