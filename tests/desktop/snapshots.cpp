@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <leap/yahoo.hpp>
 
@@ -46,6 +48,9 @@ leap::testing::FakeSymbol sample_stock() {
       row.bid = intrinsic + 40 + days / 10.0;
       row.ask = *row.bid + 2.4;
       row.implied_volatility = 0.42 + (strike - 1200) / 5000;
+      // Thin far from the money, so the table shows its liquidity marks.
+      row.open_interest = std::max(20.0, 3000.0 - 9.0 * std::abs(strike - 1234.56));
+      row.volume = std::round(*row.open_interest / 25.0);
       stock.chains[date].push_back(row);
     }
   }
@@ -170,6 +175,9 @@ int main(int argc, char* argv[]) {
     volatility->setValue(volatility->value() + 15);
     window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
     saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
+    notebook->setCurrentIndex(2);
+    saved = saved && save(window, folder, QStringLiteral("analysis-what-if") + suffix);
+    notebook->setCurrentIndex(1);
     window.findChild<QPushButton*>(QStringLiteral("whatIfReset"))->click();
     window.findChild<QToolButton*>(QStringLiteral("chartWhatIf"))->click();
     QTest::mouseDClick(chart, Qt::LeftButton, {}, at.toPoint());
