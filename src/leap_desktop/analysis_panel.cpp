@@ -63,11 +63,11 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   dividend_caption->setToolTip(dividend_yield_->toolTip());
   dividend_caption->setBuddy(dividend_yield_);
 
-  auto* assumptions_row = new QHBoxLayout;
-  assumptions_row->addWidget(assumptions_, 1);
-  assumptions_row->addSpacing(12);
-  assumptions_row->addWidget(dividend_caption);
-  assumptions_row->addWidget(dividend_yield_);
+  auto* title_row = new QHBoxLayout;
+  title_row->addWidget(title_, 1);
+  title_row->addSpacing(12);
+  title_row->addWidget(dividend_caption);
+  title_row->addWidget(dividend_yield_);
 
   payoff_ = new PayoffChart;
   payoff_->setObjectName(QStringLiteral("analysisPayoff"));
@@ -97,12 +97,25 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   notes_->setObjectName(QStringLiteral("analysisNotes"));
   notes_->setWordWrap(true);
 
+  // Scrolled rather than squeezed where the tab is smaller than the chart and figures need.
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(title_row);
+  column->addWidget(assumptions_);
+  column->addWidget(body_, 1);
+  column->addWidget(notes_);
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("analysisScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content);
+  // The tab's own background shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(title_);
-  layout->addLayout(assumptions_row);
-  layout->addWidget(body_, 1);
-  layout->addWidget(notes_);
+  layout->addWidget(scroll);
   clear();
 }
 

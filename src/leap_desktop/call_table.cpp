@@ -20,43 +20,45 @@ struct Column {
   const char* heading;
   int width;
   Qt::Alignment alignment;
-  const char* tip;
 };
 
-// The quote's four columns, then the open interest. The controls column has room for one more
-// column only; the spread shows on the Bid / Ask cell it comes from.
-constexpr std::array<Column, 5> COLUMNS = {{
-    {"strike", "Strike", 72, Qt::AlignRight | Qt::AlignVCenter, nullptr},
-    {"premium", "Premium", 82, Qt::AlignRight | Qt::AlignVCenter, nullptr},
-    {"bidask", "Bid / Ask", 105, Qt::AlignCenter,
-     "The spread (ask less bid) shows when pointing at a cell; above 10 % of the premium the "
-     "cell is marked: a round trip gives that much up at once."},
-    {"iv", "IV", 58, Qt::AlignRight | Qt::AlignVCenter, nullptr},
-    {"oi", "OI", OPEN_INTEREST_COLUMN_WIDTH, Qt::AlignRight | Qt::AlignVCenter,
-     "Open interest: contracts of this call open now. Under 100 is marked: quotes may be stale "
-     "and fills far from the midpoint."},
+constexpr std::array<Column, 4> COLUMNS = {{
+    {"strike", "Strike", 72, Qt::AlignRight | Qt::AlignVCenter},
+    {"premium", "Premium", 82, Qt::AlignRight | Qt::AlignVCenter},
+    {"bidask", "Bid / Ask", 105, Qt::AlignCenter},
+    {"iv", "IV", 58, Qt::AlignRight | Qt::AlignVCenter},
 }};
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
+constexpr int STRIKE_COLUMN = 0;
 constexpr int BID_ASK_COLUMN = 2;
-constexpr int OPEN_INTEREST_COLUMN = 4;
 
 const QColor WARNING_BACKGROUND(255, 232, 196);
 const QColor WARNING_TEXT(150, 70, 0);
 
-// The warning of one cell of a call's row, if that cell is marked.
+// The quote's columns fill the controls column at its natural width, so the open interest and
+// the spread show when pointing at a row, and a thin call marks the cell each figure belongs to:
+// the contract (its strike) for few open contracts, its Bid / Ask for a wide spread.
 std::optional<QString> cell_warning(const leap::CallChoice& call, int column) {
   const LiquidityWarnings warnings = liquidity_warnings(call);
-  if (column == OPEN_INTEREST_COLUMN) return warnings.open_interest;
+  if (column == STRIKE_COLUMN) return warnings.open_interest;
   if (column == BID_ASK_COLUMN) return warnings.spread;
   return std::nullopt;
 }
 
-QVariant cell_tip(const leap::CallChoice& call, int column) {
-  if (auto warning = cell_warning(call, column)) return *warning;
-  if (column == BID_ASK_COLUMN && call.spread_pct) {
-    return "The spread is " + spread_cell(call.spread_pct) + " of the premium.";
+// "Open interest 2,914, 117 traded today; spread 2.9% of the premium.", then the warnings of
+// the row, one a line.
+QString row_tip(const leap::CallChoice& call) {
+  QString text = "Open interest " + open_interest_cell(call.open_interest);
+  if (call.volume) text += ", " + open_interest_cell(call.volume) + " traded today";
+  text += "; spread " +
+          (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
+                           : QStringLiteral("not quoted")) +
+          ".";
+  const LiquidityWarnings warnings = liquidity_warnings(call);
+  for (const auto& warning : {warnings.open_interest, warnings.spread}) {
+    if (warning) text += "\n" + *warning;
   }
-  return {};
+  return text;
 }
 
 // Space between a cell's text and the column dividers (and the scroll bar beside the last).
@@ -112,10 +114,9 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const {
   if (!call || index.column() < 0 || index.column() >= COLUMN_COUNT) return {};
   switch (role) {
     case Qt::DisplayRole:
-      if (index.column() == OPEN_INTEREST_COLUMN) return open_interest_cell(call->open_interest);
       return call_row_cells(*call)[static_cast<std::size_t>(index.column())];
     case Qt::ToolTipRole:
-      return cell_tip(*call, index.column());
+      return row_tip(*call);
     case Qt::BackgroundRole:
       if (cell_warning(*call, index.column())) return WARNING_BACKGROUND;
       return {};
@@ -139,9 +140,6 @@ QVariant CallTableModel::headerData(int section, Qt::Orientation orientation, in
       return QString::fromLatin1(column.heading);
     case COLUMN_ID_ROLE:
       return QString::fromLatin1(column.id);
-    case Qt::ToolTipRole:
-      if (column.tip == nullptr) return {};
-      return QString::fromLatin1(column.tip);
     case Qt::TextAlignmentRole:
       return int(column.alignment);
     default:

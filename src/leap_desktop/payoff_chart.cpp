@@ -4,7 +4,6 @@
 #include <QChartView>
 #include <QDate>
 #include <QLabel>
-#include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
@@ -72,6 +71,15 @@ QLineSeries* line(const char* name, const QString& title, const QColor& color, q
   return series;
 }
 
+// A sample of the line's colour and style, then its name, kept on one line.
+QString legend_entry(const QPen& pen, const QString& name) {
+  const QString sample = pen.style() == Qt::SolidLine  ? QStringLiteral("━━")
+                         : pen.style() == Qt::DashLine ? QStringLiteral("╍╍")
+                                                       : QStringLiteral("┆");
+  return "<span style=\"white-space: nowrap\"><b style=\"color: " + pen.color().name() + "\">" +
+         sample + "</b>&nbsp;" + name.toHtmlEscaped().replace(' ', "&nbsp;") + "</span>";
+}
+
 QString days_text(int days) {
   return QString::number(days) + (days == 1 ? " day" : " days");
 }
@@ -99,7 +107,11 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   chart_ = new QChart;
   chart_->setMargins(QMargins(4, 4, 4, 4));
   chart_->setBackgroundRoundness(0);
-  chart_->legend()->setAlignment(Qt::AlignBottom);
+  // The legend is a wrapped line under the chart: the chart's own cuts names short when narrow.
+  chart_->legend()->hide();
+  // Grouped thousands on the axes.
+  chart_->setLocale(QLocale(QLocale::English));
+  chart_->setLocalizeNumbers(true);
   price_axis_ = new QValueAxis;
   price_axis_->setTitleText(QStringLiteral("Stock price ($)"));
   price_axis_->setLabelFormat(QStringLiteral("%.0f"));
@@ -112,7 +124,12 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
   view_->setObjectName(QStringLiteral("payoffView"));
   view_->setRenderHint(QPainter::Antialiasing);
-  view_->setMinimumSize(260, 200);
+  view_->setMinimumSize(260, 180);
+
+  legend_ = new QLabel;
+  legend_->setObjectName(QStringLiteral("payoffLegend"));
+  legend_->setWordWrap(true);
+  legend_->setTextFormat(Qt::RichText);
 
   readout_ = new QLabel(IDLE_READOUT);
   readout_->setObjectName(QStringLiteral("payoffReadout"));
@@ -123,6 +140,7 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);
   layout->addWidget(view_, 1);
+  layout->addWidget(legend_);
   layout->addWidget(readout_);
   clear();
 }
@@ -133,7 +151,7 @@ void PayoffChart::clear() {
   chart_->removeAllSeries();
   price_axis_->setRange(0, 1);
   profit_axis_->setRange(-1, 1);
-  chart_->setTitle(QString());
+  legend_->clear();
   readout_->setText(IDLE_READOUT);
 }
 
@@ -198,11 +216,17 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   mark("payoffPrice", "Today's price " + money_text(setup.current_price), PRICE_COLOR,
        setup.current_price);
 
+  QStringList legend;
+  for (const QAbstractSeries* shown_series : chart_->series()) {
+    const auto* series = qobject_cast<const QLineSeries*>(shown_series);
+    legend << legend_entry(series->pen(), series->name());
+  }
+  legend_->setText(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+
   pointer_ = line("payoffPointer", QString(), QColor(150, 150, 150), 1.0);
   chart_->addSeries(pointer_);
   pointer_->attachAxis(price_axis_);
   pointer_->attachAxis(profit_axis_);
-  for (QLegendMarker* marker : chart_->legend()->markers(pointer_)) marker->setVisible(false);
 
   price_axis_->setRange(prices.front(), prices.back());
   profit_axis_->setRange(low, high);

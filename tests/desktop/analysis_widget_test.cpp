@@ -210,72 +210,68 @@ class AnalysisWidgetTest : public QObject {
     QVERIFY(spread->styleSheet().isEmpty() && open->styleSheet().isEmpty());
   }
 
-  // Open interest has a column of its own; the spread marks the Bid / Ask cell it comes from.
+  // Every cell's tooltip gives the liquidity; a thin call marks its Strike cell, a wide spread
+  // its Bid / Ask cell.
   void call_table_marks_thin_calls_data() {
     QTest::addColumn<std::optional<std::int64_t>>("open_interest");
     QTest::addColumn<std::optional<double>>("spread_pct");
-    QTest::addColumn<QString>("oi_cell");
-    QTest::addColumn<QString>("spread_tip");
-    QTest::addColumn<bool>("oi_marked");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("strike_marked");
     QTest::addColumn<bool>("spread_marked");
-    using I = std::optional<std::int64_t>;
-    using D = std::optional<double>;
-    QTest::newRow("liquid") << I(5400) << D(2.5) << "5,400"
-                            << "2.5%" << false << false;
-    QTest::newRow("thin on both") << I(40) << D(18.2) << "40"
-                                  << "18.2%" << true << true;
-    QTest::newRow("at the limits") << I(100) << D(10.0) << "100"
-                                   << "10.0%" << false << false;
-    QTest::newRow("just past them") << I(99) << D(10.05) << "99"
-                                    << "10.1%" << true << true;
-    QTest::newRow("none open") << I(0) << D(1.0) << "0"
-                               << "1.0%" << true << false;
-    QTest::newRow("not given") << I() << D() << "\u2014"
-                               << "" << false << false;
+    const struct {
+      const char* name;
+      std::optional<std::int64_t> open_interest;
+      std::optional<double> spread_pct;
+      const char* tip;
+      bool strike_marked;
+      bool spread_marked;
+    } rows[] = {
+        {"liquid", 5400, 2.5, "Open interest 5,400, 8 traded today; spread 2.5% of the premium.",
+         false, false},
+        {"thin on both", 40, 18.2, "Open interest 40, 8 traded today; spread 18.2% of the premium.",
+         true, true},
+        {"at the limits", 100, 10.0,
+         "Open interest 100, 8 traded today; spread 10.0% of the premium.", false, false},
+        {"just past them", 99, 10.05,
+         "Open interest 99, 8 traded today; spread 10.1% of the premium.", true, true},
+        {"none open", 0, 1.0, "Open interest 0, 8 traded today; spread 1.0% of the premium.", true,
+         false},
+        {"not given", std::nullopt, std::nullopt,
+         "Open interest \u2014, 8 traded today; spread not quoted.", false, false},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.name) << row.open_interest << row.spread_pct << QString::fromUtf8(row.tip)
+                              << row.strike_marked << row.spread_marked;
+    }
   }
 
   void call_table_marks_thin_calls() {
     QFETCH(std::optional<std::int64_t>, open_interest);
     QFETCH(std::optional<double>, spread_pct);
-    QFETCH(QString, oi_cell);
-    QFETCH(QString, spread_tip);
-    QFETCH(bool, oi_marked);
+    QFETCH(QString, tip);
+    QFETCH(bool, strike_marked);
     QFETCH(bool, spread_marked);
-    leap::CallChoice call{100.0, 10.0, 9.8, 10.2, 20.0, open_interest, std::nullopt, spread_pct};
+    const leap::CallChoice call{100.0, 10.0, 9.8, 10.2, 20.0, open_interest, 8, spread_pct};
     CallTableModel model;
     model.set_calls({call});
-    const auto column_of = [&](const QString& id) {
-      for (int column = 0; column < model.columnCount(); ++column) {
-        if (model.headerData(column, Qt::Horizontal, COLUMN_ID_ROLE).toString() == id) {
-          return column;
-        }
-      }
-      return -1;
-    };
-    const QModelIndex oi = model.index(0, column_of(QStringLiteral("oi")));
-    const QModelIndex bid_ask = model.index(0, column_of(QStringLiteral("bidask")));
-    QVERIFY(oi.isValid() && bid_ask.isValid());
-
-    QCOMPARE(oi.data().toString(), oi_cell);
-    QCOMPARE(oi.data(Qt::BackgroundRole).isValid(), oi_marked);
-    QCOMPARE(
-        oi.data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("Open interest is only")),
-        oi_marked);
-    // The quote's text stays as it is; only its colour and tooltip tell.
+    QCOMPARE(model.columnCount(), 4);
+    const QModelIndex strike = model.index(0, 0);
+    const QModelIndex bid_ask = model.index(0, 2);
+    // The quote's texts stay as they are; only colour and tooltip tell.
+    QCOMPARE(strike.data().toString(), QStringLiteral("$100"));
     QCOMPARE(bid_ask.data().toString(), QStringLiteral("$9.80 / $10.20"));
+    for (int column = 0; column < model.columnCount(); ++column) {
+      const QStringList lines = model.index(0, column).data(Qt::ToolTipRole).toString().split('\n');
+      QCOMPARE(lines.first(), tip);
+      QCOMPARE(lines.size(), 1 + int(strike_marked) + int(spread_marked));
+    }
+    const QString why = strike.data(Qt::ToolTipRole).toString();
+    QCOMPARE(why.contains(QStringLiteral("Open interest is only")), strike_marked);
+    QCOMPARE(why.contains(QStringLiteral("loses that much")), spread_marked);
+    QCOMPARE(strike.data(Qt::BackgroundRole).isValid(), strike_marked);
     QCOMPARE(bid_ask.data(Qt::BackgroundRole).isValid(), spread_marked);
-    const QString tip = bid_ask.data(Qt::ToolTipRole).toString();
-    if (spread_tip.isEmpty()) {
-      QVERIFY2(tip.isEmpty(), qPrintable(tip));
-    } else {
-      QVERIFY2(tip.startsWith("The spread is " + spread_tip + " of the premium"), qPrintable(tip));
-    }
-    QCOMPARE(tip.contains(QStringLiteral("loses that much")), spread_marked);
-    for (const char* plain : {"strike", "premium", "iv"}) {
-      QVERIFY(!model.index(0, column_of(QString::fromLatin1(plain)))
-                   .data(Qt::BackgroundRole)
-                   .isValid());
-    }
+    QVERIFY(!model.index(0, 1).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model.index(0, 3).data(Qt::BackgroundRole).isValid());
   }
 };
 

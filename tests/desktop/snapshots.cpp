@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -49,7 +50,7 @@ leap::testing::FakeSymbol sample_stock() {
       row.ask = *row.bid + 2.4;
       row.implied_volatility = 0.42 + (strike - 1200) / 5000;
       // Thin far from the money, so the table shows its liquidity marks.
-      row.open_interest = std::max(20.0, 3000.0 - 9.0 * std::abs(strike - 1234.56));
+      row.open_interest = std::max(20.0, std::round(3000.0 - 90.0 * std::abs(strike - 1234.56)));
       row.volume = std::round(*row.open_interest / 25.0);
       stock.chains[date].push_back(row);
     }
@@ -175,6 +176,8 @@ int main(int argc, char* argv[]) {
     volatility->setValue(volatility->value() + 15);
     window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
     saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
+    auto* date = window.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"));
+    date->setValue(date->maximum() / 2);
     notebook->setCurrentIndex(2);
     saved = saved && save(window, folder, QStringLiteral("analysis-what-if") + suffix);
     notebook->setCurrentIndex(1);

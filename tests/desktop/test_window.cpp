@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
-#include <algorithm>
 
 #include "leap_desktop/chart_view_widget.hpp"
 #include "leap_desktop/status_line.hpp"
@@ -166,8 +165,7 @@ std::vector<QStringList> table_rows(const Controls& ui) {
   const QAbstractItemModel* model = ui.contract_table->model();
   for (int row = 0; row < model->rowCount(); ++row) {
     QStringList cells;
-    // The quote's four columns; the open interest after them is the liquidity tests' business.
-    for (int column = 0; column < std::min(model->columnCount(), 4); ++column) {
+    for (int column = 0; column < model->columnCount(); ++column) {
       cells << model->index(row, column).data().toString();
     }
     rows.push_back(cells);

@@ -156,11 +156,10 @@ class WindowTest : public QObject {
     QCOMPARE(window.ui->notebook->indexOf(window.ui->chart_tab), 1);
 
     const auto* table = window.ui->contract_table;
-    // The quote's four columns, then the open interest.
-    QCOMPARE(table->model()->columnCount(), 5);
-    const QStringList headings = {"Strike", "Premium", "Bid / Ask", "IV", "OI"};
-    const QStringList ids = {"strike", "premium", "bidask", "iv", "oi"};
-    for (int i = 0; i < 5; ++i) {
+    QCOMPARE(table->model()->columnCount(), 4);
+    const QStringList headings = {"Strike", "Premium", "Bid / Ask", "IV"};
+    const QStringList ids = {"strike", "premium", "bidask", "iv"};
+    for (int i = 0; i < 4; ++i) {
       QCOMPARE(table->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
       QCOMPARE(table->model()->headerData(i, Qt::Horizontal, COLUMN_ID_ROLE).toString(), ids[i]);
     }
@@ -177,7 +176,7 @@ class WindowTest : public QObject {
     QVERIFY(extra >= 0);
     for (int i = 1; i < 4; ++i)
       QVERIFY(std::abs(table->header()->sectionSize(i) - base[i] - extra) <= 1);
-    // Every column shows whole, at the controls column's natural width.
+    // Every column shows whole at the controls column's natural width.
     QVERIFY(table->header()->length() <= table->viewport()->width());
   }
 

@@ -13,11 +13,11 @@ namespace leap_desktop {
 
 inline constexpr int CALL_ROW_HEIGHT = 25;
 inline constexpr int CALL_ROWS_SHOWN = 4;
-// Header data under this role is the column's id: "strike", "premium", "bidask", "iv", then
-// "oi" (open interest). A call hard to trade has its open interest or its Bid / Ask cell marked
-// (colour, and a tooltip saying why); see liquidity.hpp.
+// Header data under this role is the column's id: "strike", "premium", "bidask", "iv".
 inline constexpr int COLUMN_ID_ROLE = Qt::UserRole;
-inline constexpr int OPEN_INTEREST_COLUMN_WIDTH = 56;
+// Every cell's tooltip gives the call's open interest, volume and spread; a call under
+// THIN_OPEN_INTEREST has its Strike cell marked, one with a spread above WIDE_SPREAD_PCT its
+// Bid / Ask cell (colour, and the tooltip says why it matters).
 
 // The calls themselves; the table only shows them, so rows and calls cannot drift apart.
 class CallTableModel final : public QAbstractTableModel {

@@ -32,7 +32,7 @@ std::vector<double> payoff_prices(const leap::LeapSetup& setup);
 //
 // Series by object name: "payoffExpiry", "payoffToday", "payoffWhatIf" (only with a what-if
 // date), "payoffShares", "payoffBreakeven", "payoffPrice". Children: "payoffView" (the chart
-// view), "payoffReadout" (the line that reads the pointed price).
+// view), "payoffLegend", "payoffReadout" (the line that reads the pointed price).
 class PayoffChart : public QWidget {
   Q_OBJECT
 
@@ -68,6 +68,7 @@ class PayoffChart : public QWidget {
   QValueAxis* price_axis_ = nullptr;
   QValueAxis* profit_axis_ = nullptr;
   QLineSeries* pointer_ = nullptr;
+  QLabel* legend_ = nullptr;
   QLabel* readout_ = nullptr;
   std::optional<Shown> shown_;
 };
