@@ -120,6 +120,22 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   profit_axis_->setLabelFormat(QStringLiteral("%.0f"));
   chart_->addAxis(price_axis_, Qt::AlignBottom);
   chart_->addAxis(profit_axis_, Qt::AlignLeft);
+  // Made once; a new setup or dividend yield replaces their points, far cheaper than new series.
+  // Later series draw over earlier ones: the shares line goes under the curves.
+  for (QLineSeries* series : {line("payoffShares", QStringLiteral("Same money in shares"),
+                                   SHARES_COLOR, 1.5, Qt::DashLine),
+                              line("payoffExpiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
+                              line("payoffToday", QStringLiteral("Today"), TODAY_COLOR, 2.2),
+                              line("payoffWhatIf", QString(), WHAT_IF_COLOR, 2.2),
+                              line("payoffBreakeven", QString(), BREAKEVEN_COLOR, 1.2, Qt::DotLine),
+                              line("payoffPrice", QString(), PRICE_COLOR, 1.2, Qt::DotLine),
+                              line("payoffPointer", QString(), QColor(150, 150, 150), 1.0)}) {
+    chart_->addSeries(series);
+    series->attachAxis(price_axis_);
+    series->attachAxis(profit_axis_);
+    series_.push_back(series);
+  }
+  pointer_ = series_.back();
 
   view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
   view_->setObjectName(QStringLiteral("payoffView"));
@@ -147,8 +163,10 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
 
 void PayoffChart::clear() {
   shown_.reset();
-  pointer_ = nullptr;
-  chart_->removeAllSeries();
+  for (QLineSeries* series : series_) {
+    series->clear();
+    series->setVisible(false);
+  }
   price_axis_->setRange(0, 1);
   profit_axis_->setRange(-1, 1);
   legend_->clear();
@@ -158,17 +176,17 @@ void PayoffChart::clear() {
 void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
                              const leap::AnalysisOptions& options,
                              std::optional<int> what_if_days_left) {
-  clear();
   Shown shown{setup, options, analysis.same_money_shares, {0, setup.dte}};
   if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
     shown.days_left.push_back(*what_if_days_left);
   }
+  shown_ = std::move(shown);
 
   const std::vector<double> prices = payoff_prices(setup);
-  const auto curves = leap::payoff_curves(setup, shown.days_left, prices, options);
+  const auto curves = leap::payoff_curves(setup, shown_->days_left, prices, options);
   double low = std::numeric_limits<double>::max();
   double high = std::numeric_limits<double>::lowest();
-  const auto add_points = [&](QLineSeries* series, const std::vector<double>& profits) {
+  const auto show_points = [&](const char* name, const std::vector<double>& profits) {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(prices.size()));
     for (std::size_t i = 0; i < prices.size(); ++i) {
@@ -176,73 +194,67 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
       low = std::min(low, profits[i]);
       high = std::max(high, profits[i]);
     }
+    QLineSeries* series = named(name);
     series->replace(points);
-    chart_->addSeries(series);
-    series->attachAxis(price_axis_);
-    series->attachAxis(profit_axis_);
+    series->setVisible(true);
   };
 
-  // Later series draw over earlier ones: the shares line goes under the curves.
   std::vector<double> shares_profits;
   shares_profits.reserve(prices.size());
   for (const double price : prices) {
-    shares_profits.push_back(shown.same_money_shares * (price - setup.current_price));
+    shares_profits.push_back(shown_->same_money_shares * (price - setup.current_price));
   }
-  add_points(
-      line("payoffShares", QStringLiteral("Same money in shares"), SHARES_COLOR, 1.5, Qt::DashLine),
-      shares_profits);
-  add_points(line("payoffExpiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
-             curves[0].profits);
-  add_points(line("payoffToday", QStringLiteral("Today"), TODAY_COLOR, 2.2), curves[1].profits);
-  shown_ = std::move(shown);
+  show_points("payoffShares", shares_profits);
+  show_points("payoffExpiry", curves[0].profits);
+  show_points("payoffToday", curves[1].profits);
   if (curves.size() > 2) {
     QString title = curve_name(curves[2].days_left);
     title[0] = title[0].toUpper();
-    add_points(line("payoffWhatIf", title, WHAT_IF_COLOR, 2.2), curves[2].profits);
+    named("payoffWhatIf")->setName(title);
+    show_points("payoffWhatIf", curves[2].profits);
+  } else {
+    named("payoffWhatIf")->clear();
+    named("payoffWhatIf")->setVisible(false);
   }
 
   const double span = std::max(high - low, 1.0);
-  low -= 0.05 * span;
-  high += 0.05 * span;
-  const auto mark = [&](const char* name, const QString& title, const QColor& color, double price) {
-    QLineSeries* series = line(name, title, color, 1.2, Qt::DotLine);
-    series->replace(QList<QPointF>{{price, low}, {price, high}});
-    chart_->addSeries(series);
-    series->attachAxis(price_axis_);
-    series->attachAxis(profit_axis_);
-  };
-  mark("payoffBreakeven", "Breakeven " + money_text(setup.breakeven), BREAKEVEN_COLOR,
-       setup.breakeven);
-  mark("payoffPrice", "Today's price " + money_text(setup.current_price), PRICE_COLOR,
-       setup.current_price);
-
-  QStringList legend;
-  for (const QAbstractSeries* shown_series : chart_->series()) {
-    const auto* series = qobject_cast<const QLineSeries*>(shown_series);
-    legend << legend_entry(series->pen(), series->name());
-  }
-  legend_->setText(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
-
-  pointer_ = line("payoffPointer", QString(), QColor(150, 150, 150), 1.0);
-  chart_->addSeries(pointer_);
-  pointer_->attachAxis(price_axis_);
-  pointer_->attachAxis(profit_axis_);
-
   price_axis_->setRange(prices.front(), prices.back());
-  profit_axis_->setRange(low, high);
+  profit_axis_->setRange(low - 0.05 * span, high + 0.05 * span);
   price_axis_->applyNiceNumbers();
   profit_axis_->applyNiceNumbers();
-  // applyNiceNumbers widens the range; the marks span it again.
-  for (const char* name : {"payoffBreakeven", "payoffPrice"}) {
-    QLineSeries* series = this->series(QString::fromLatin1(name));
-    const double x = series->at(0).x();
-    series->replace(QList<QPointF>{{x, profit_axis_->min()}, {x, profit_axis_->max()}});
+  // The marks span the whole height, as applyNiceNumbers widened it.
+  const auto mark = [&](const char* name, const QString& title, double price) {
+    QLineSeries* series = named(name);
+    series->setName(title);
+    series->replace(QList<QPointF>{{price, profit_axis_->min()}, {price, profit_axis_->max()}});
+    series->setVisible(true);
+  };
+  mark("payoffBreakeven", "Breakeven " + money_text(setup.breakeven), setup.breakeven);
+  mark("payoffPrice", "Today's price " + money_text(setup.current_price), setup.current_price);
+
+  QStringList legend;
+  for (const QLineSeries* series : series_) {
+    if (series != pointer_ && series->isVisible()) {
+      legend << legend_entry(series->pen(), series->name());
+    }
   }
+  legend_->setText(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+  pointer_->clear();
+  pointer_->setVisible(true);
+  // Whatever was read belongs to the curves before.
+  readout_->setText(IDLE_READOUT);
+}
+
+QLineSeries* PayoffChart::named(const char* name) const {
+  for (QLineSeries* series : series_) {
+    if (series->objectName() == QLatin1String(name)) return series;
+  }
+  return nullptr;
 }
 
 QLineSeries* PayoffChart::series(const QString& name) const {
-  for (QAbstractSeries* series : chart_->series()) {
-    if (series->objectName() == name) return qobject_cast<QLineSeries*>(series);
+  for (QLineSeries* series : series_) {
+    if (series != pointer_ && series->isVisible() && series->objectName() == name) return series;
   }
   return nullptr;
 }
@@ -271,7 +283,7 @@ QString PayoffChart::readout_at(double price) const {
 }
 
 void PayoffChart::pointed(std::optional<double> price) {
-  if (!shown_ || pointer_ == nullptr) return;
+  if (!shown_) return;
   if (!price) {
     pointer_->clear();
     readout_->setText(IDLE_READOUT);

@@ -61,12 +61,14 @@ class PayoffChart : public QWidget {
   };
 
   void pointed(std::optional<double> price);
+  QLineSeries* named(const char* name) const;
   QString curve_name(int days_left) const;
 
   QChart* chart_ = nullptr;
   QChartView* view_ = nullptr;
   QValueAxis* price_axis_ = nullptr;
   QValueAxis* profit_axis_ = nullptr;
+  std::vector<QLineSeries*> series_;  // owned by the chart
   QLineSeries* pointer_ = nullptr;
   QLabel* legend_ = nullptr;
   QLabel* readout_ = nullptr;
