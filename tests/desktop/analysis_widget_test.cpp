@@ -1,16 +1,20 @@
 // The Analysis tab's payoff chart and figures, and the call table's liquidity marks.
 #include <QChartView>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QSlider>
 #include <QTest>
 #include <QValueAxis>
 #include <cmath>
 #include <leap/analysis.hpp>
+#include <leap_chart/leap_chart.hpp>
 
 #include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/payoff_chart.hpp"
+#include "leap_desktop/results_notebook.hpp"
 
 Q_DECLARE_METATYPE(std::optional<double>)
 Q_DECLARE_METATYPE(std::optional<std::int64_t>)
@@ -115,6 +119,25 @@ class AnalysisWidgetTest : public QObject {
     panel.set_what_if_date(182);
     panel.set_setup(one_year_at_the_money());
     QVERIFY2(chart.series("payoffWhatIf") == nullptr, "a new setup starts without a what-if");
+  }
+
+  // The chart tab's what-if date line reaches the payoff chart.
+  void what_if_date_line_adds_its_curve() {
+    ResultsNotebook notebook("Built by test.example",
+                             [](const std::string&) { return leap::LeapComparison{}; });
+    const leap::LeapSetup setup = one_year_at_the_money();
+    notebook.analysis_panel()->set_setup(setup);
+    notebook.show_chart(leap_chart::build_profit_chart(setup), setup);
+    const PayoffChart& chart = *notebook.analysis_panel()->payoff_chart();
+    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+
+    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(true);
+    notebook.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"))->setValue(182);
+    QVERIFY(chart.series("payoffWhatIf") != nullptr);
+    QCOMPARE(chart.series("payoffWhatIf")->name(), QStringLiteral("On Jun 30, 2026"));
+
+    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(false);
+    QVERIFY(chart.series("payoffWhatIf") == nullptr);
   }
 
   void pointing_reads_each_curve() {
