@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "leap_desktop/display_text.hpp"
+#include "leap_desktop/liquidity.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -28,6 +29,37 @@ constexpr std::array<Column, 4> COLUMNS = {{
     {"iv", "IV", 58, Qt::AlignRight | Qt::AlignVCenter},
 }};
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
+constexpr int STRIKE_COLUMN = 0;
+constexpr int BID_ASK_COLUMN = 2;
+
+const QColor WARNING_BACKGROUND(255, 232, 196);
+const QColor WARNING_TEXT(150, 70, 0);
+
+// The quote's columns fill the controls column at its natural width, so the open interest and
+// the spread show when pointing at a row, and a thin call marks the cell each figure belongs to:
+// the contract (its strike) for few open contracts, its Bid / Ask for a wide spread.
+std::optional<QString> cell_warning(const leap::CallChoice& call, int column) {
+  const LiquidityWarnings warnings = liquidity_warnings(call);
+  if (column == STRIKE_COLUMN) return warnings.open_interest;
+  if (column == BID_ASK_COLUMN) return warnings.spread;
+  return std::nullopt;
+}
+
+// "Open interest 2,914, 117 traded today; spread 2.9% of the premium.", then the warnings of
+// the row, one a line.
+QString row_tip(const leap::CallChoice& call) {
+  QString text = "Open interest " + open_interest_cell(call.open_interest);
+  if (call.volume) text += ", " + open_interest_cell(call.volume) + " traded today";
+  text += "; spread " +
+          (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
+                           : QStringLiteral("not quoted")) +
+          ".";
+  const LiquidityWarnings warnings = liquidity_warnings(call);
+  for (const auto& warning : {warnings.open_interest, warnings.spread}) {
+    if (warning) text += "\n" + *warning;
+  }
+  return text;
+}
 
 // Space between a cell's text and the column dividers (and the scroll bar beside the last).
 constexpr int CELL_PADDING = 6;
@@ -83,6 +115,14 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return call_row_cells(*call)[static_cast<std::size_t>(index.column())];
+    case Qt::ToolTipRole:
+      return row_tip(*call);
+    case Qt::BackgroundRole:
+      if (cell_warning(*call, index.column())) return WARNING_BACKGROUND;
+      return {};
+    case Qt::ForegroundRole:
+      if (cell_warning(*call, index.column())) return WARNING_TEXT;
+      return {};
     case Qt::TextAlignmentRole:
       return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);
     case Qt::SizeHintRole:

@@ -16,10 +16,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <leap/yahoo.hpp>
 
@@ -46,6 +49,9 @@ leap::testing::FakeSymbol sample_stock() {
       row.bid = intrinsic + 40 + days / 10.0;
       row.ask = *row.bid + 2.4;
       row.implied_volatility = 0.42 + (strike - 1200) / 5000;
+      // Thin far from the money, so the table shows its liquidity marks.
+      row.open_interest = std::max(20.0, std::round(3000.0 - 90.0 * std::abs(strike - 1234.56)));
+      row.volume = std::round(*row.open_interest / 25.0);
       stock.chains[date].push_back(row);
     }
   }
@@ -171,6 +177,11 @@ int main(int argc, char* argv[]) {
     volatility->setValue(volatility->value() + 15);
     window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
     saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
+    auto* date = window.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"));
+    date->setValue(date->maximum() / 2);
+    notebook->setCurrentIndex(2);
+    saved = saved && save(window, folder, QStringLiteral("analysis-what-if") + suffix);
+    notebook->setCurrentIndex(1);
     // Zoomed with the what-if open, scrolled into the middle: the axes stay at the edges.
     chart->setFocus();
     QTest::keyClick(chart, Qt::Key_Plus);

@@ -177,6 +177,8 @@ class WindowTest : public QObject {
     QVERIFY(extra >= 0);
     for (int i = 1; i < 4; ++i)
       QVERIFY(std::abs(table->header()->sectionSize(i) - base[i] - extra) <= 1);
+    // Every column shows whole at the controls column's natural width.
+    QVERIFY(table->header()->length() <= table->viewport()->width());
   }
 
   void texts_and_styles() {

@@ -6,39 +6,86 @@
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <optional>
+#include <vector>
 
+class QDoubleSpinBox;
 class QGridLayout;
 class QLabel;
+class QSplitter;
+class QVBoxLayout;
 
 namespace leap_desktop {
 
-// The analysis of the current contract as a grid of figures with units, each with a one-sentence
-// tooltip. Value labels: "analysisDelta", "analysisGamma", "analysisTheta", "analysisVega",
-// "analysisProbabilityOfProfit", "analysisTarget0".."analysisTarget3" (one per target gain),
-// "analysisModelValue", "analysisExpectedProfit", "analysisExtrinsicPerMonth",
-// "analysisBreakevenMove", "analysisLeverage"; "analysisNotes" when the model left notes.
+class PayoffChart;
+
+// Below this width the payoff chart sits above the figures instead of beside them.
+inline constexpr int ANALYSIS_SIDE_BY_SIDE_WIDTH = 700;
+
+// The analysis of the current contract: the payoff chart beside the figures, grouped (Position,
+// Greeks, Probabilities, Costs, Against shares), each with its unit and a one-sentence tooltip;
+// the model's assumptions in one line and the dividend yield they use.
+//
+// Value labels: "analysisModelValue", "analysisExpectedProfit", "analysisBreakevenMove",
+// "analysisLeverage"; "analysisDelta", "analysisGamma", "analysisTheta", "analysisVega",
+// "analysisRho"; "analysisProbabilityOfProfit", "analysisTarget0".."analysisTarget3" (one per
+// target gain); "analysisCostAtMid", "analysisCostAtAsk", "analysisBreakevenAtAsk",
+// "analysisSpread", "analysisOpenInterest", "analysisExtrinsicPerMonth";
+// "analysisStockEquivalent", "analysisSameMoneyShares", "analysisVsShares0".."analysisVsShares3".
+// Also "analysisAssumptions", "analysisDividendYield" (QDoubleSpinBox, percent a year),
+// "analysisNotes" when the model left notes, and the PayoffChart "analysisPayoff".
 class AnalysisPanel : public QWidget {
   Q_OBJECT
 
  public:
   explicit AnalysisPanel(QWidget* parent = nullptr);
 
-  // Analyses the setup on the calling thread (a few microseconds) and shows it.
+  // Analyses the setup on the calling thread (microseconds) and shows it with its curves; the
+  // what-if date goes, the dividend yield stays as entered.
   void set_setup(const leap::LeapSetup& setup);
   void clear();
   const std::optional<leap::PositionAnalysis>& analysis() const { return analysis_; }
+  // The options the figures and curves were computed with (the dividend yield as a fraction).
+  leap::AnalysisOptions options() const;
 
-  // The figures as lines of "label: value", for the clipboard; empty without a setup.
+  // Adds the curve at a what-if date, `days_from_today` days after today (the chart tab's date
+  // line); none, today or expiry draw no extra curve.
+  void set_what_if_date(std::optional<int> days_from_today);
+
+  PayoffChart* payoff_chart() const { return payoff_; }
+
+  // The figures as lines of "label: value" under their group names, for the clipboard; empty
+  // without a setup.
   QString report_text() const;
 
- private:
-  QLabel* add_row(const QString& name, const QString& label, const QString& tip);
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
+ private:
+  struct Row {
+    QLabel* caption = nullptr;
+    QLabel* value = nullptr;
+    QString group;
+  };
+
+  QWidget* make_figures();
+  void start_group(QVBoxLayout* column, const QString& name);
+  QLabel* add_row(const QString& name, const QString& label, const QString& tip);
+  void recompute();
+  void show_figures(const leap::LeapSetup& setup, const leap::PositionAnalysis& a);
+
+  std::optional<leap::LeapSetup> setup_;
   std::optional<leap::PositionAnalysis> analysis_;
-  QGridLayout* grid_ = nullptr;
+  std::optional<int> what_if_date_;
+
   QLabel* title_ = nullptr;
+  QLabel* assumptions_ = nullptr;
+  QDoubleSpinBox* dividend_yield_ = nullptr;
+  QSplitter* body_ = nullptr;
+  PayoffChart* payoff_ = nullptr;
+  QGridLayout* grid_ = nullptr;  // the group being built
   QLabel* notes_ = nullptr;
-  int rows_ = 0;
+  std::vector<Row> rows_;
+  QString group_;
 };
 
 }  // namespace leap_desktop

@@ -15,6 +15,9 @@ inline constexpr int CALL_ROW_HEIGHT = 25;
 inline constexpr int CALL_ROWS_SHOWN = 4;
 // Header data under this role is the column's id: "strike", "premium", "bidask", "iv".
 inline constexpr int COLUMN_ID_ROLE = Qt::UserRole;
+// Every cell's tooltip gives the call's open interest, volume and spread; a call under
+// THIN_OPEN_INTEREST has its Strike cell marked, one with a spread above WIDE_SPREAD_PCT its
+// Bid / Ask cell (colour, and the tooltip says why it matters).
 
 // The calls themselves; the table only shows them, so rows and calls cannot drift apart.
 class CallTableModel final : public QAbstractTableModel {

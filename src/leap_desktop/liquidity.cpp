@@ -1,0 +1,39 @@
+#include "leap_desktop/liquidity.hpp"
+
+#include "leap_common/numbers.hpp"
+
+namespace leap_desktop {
+namespace {
+
+const QString DASH = QStringLiteral("\u2014");
+
+}  // namespace
+
+LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
+                                     std::optional<double> spread_pct) {
+  LiquidityWarnings warnings;
+  if (spread_pct && *spread_pct > WIDE_SPREAD_PCT) {
+    warnings.spread = "The spread is " + spread_cell(spread_pct) +
+                      " of the premium: buying at the ask and selling at the bid loses that "
+                      "much before the stock moves at all.";
+  }
+  if (open_interest && *open_interest < THIN_OPEN_INTEREST) {
+    warnings.open_interest = "Open interest is only " + open_interest_cell(open_interest) +
+                             ": with so few contracts open the quote may be stale and a fill "
+                             "may land far from the midpoint.";
+  }
+  return warnings;
+}
+
+QString open_interest_cell(std::optional<std::int64_t> open_interest) {
+  if (!open_interest) return DASH;
+  return QString::fromStdString(
+      leap::format_fixed(static_cast<double>(*open_interest), 0, leap::Grouping::thousands));
+}
+
+QString spread_cell(std::optional<double> spread_pct) {
+  if (!spread_pct) return DASH;
+  return QString::fromStdString(leap::format_fixed(*spread_pct, 1)) + "%";
+}
+
+}  // namespace leap_desktop

@@ -1,0 +1,296 @@
+#include "leap_desktop/payoff_chart.hpp"
+
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QLabel>
+#include <QLineSeries>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPen>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "leap_desktop/figure_text.hpp"
+
+namespace leap_desktop {
+namespace {
+
+const QString SEPARATOR = QStringLiteral("  \u2022  ");
+const QString IDLE_READOUT =
+    QStringLiteral("Point at the chart to read the profit of each line at a stock price.");
+
+const QColor EXPIRY_COLOR(31, 78, 150);
+const QColor TODAY_COLOR(22, 140, 90);
+const QColor WHAT_IF_COLOR(214, 120, 20);
+const QColor SHARES_COLOR(110, 116, 126);
+const QColor BREAKEVEN_COLOR(196, 48, 48);
+const QColor PRICE_COLOR(30, 30, 30);
+
+// The view hands every pointer move, in chart values, to the widget that reads it.
+class PointingView final : public QChartView {
+ public:
+  PointingView(QChart* chart, std::function<void(std::optional<double>)> on_point)
+      : QChartView(chart), on_point_(std::move(on_point)) {
+    setMouseTracking(true);
+  }
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override {
+    QChartView::mouseMoveEvent(event);
+    const QPointF at = event->position();
+    if (!chart()->plotArea().contains(at)) {
+      on_point_(std::nullopt);
+      return;
+    }
+    on_point_(chart()->mapToValue(at).x());
+  }
+  void leaveEvent(QEvent* event) override {
+    QChartView::leaveEvent(event);
+    on_point_(std::nullopt);
+  }
+
+ private:
+  std::function<void(std::optional<double>)> on_point_;
+};
+
+QLineSeries* line(const char* name, const QString& title, const QColor& color, qreal width,
+                  Qt::PenStyle style = Qt::SolidLine) {
+  auto* series = new QLineSeries;
+  series->setObjectName(QString::fromLatin1(name));
+  series->setName(title);
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setStyle(style);
+  series->setPen(pen);
+  return series;
+}
+
+// A sample of the line's colour and style, then its name, kept on one line.
+QString legend_entry(const QPen& pen, const QString& name) {
+  const QString sample = pen.style() == Qt::SolidLine  ? QStringLiteral("━━")
+                         : pen.style() == Qt::DashLine ? QStringLiteral("╍╍")
+                                                       : QStringLiteral("┆");
+  return "<span style=\"white-space: nowrap\"><b style=\"color: " + pen.color().name() + "\">" +
+         sample + "</b>&nbsp;" + name.toHtmlEscaped().replace(' ', "&nbsp;") + "</span>";
+}
+
+QString days_text(int days) {
+  return QString::number(days) + (days == 1 ? " day" : " days");
+}
+
+}  // namespace
+
+std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
+  const double price = setup.current_price;
+  const double low = 0.5 * price;
+  const double high = std::max(2.0 * price, 1.25 * setup.breakeven);
+  std::vector<double> prices;
+  prices.reserve(PAYOFF_CHART_POINTS + 3);
+  for (int i = 0; i < PAYOFF_CHART_POINTS; ++i) {
+    prices.push_back(low + (high - low) * i / (PAYOFF_CHART_POINTS - 1));
+  }
+  for (const double mark : {price, setup.strike, setup.breakeven}) {
+    if (mark > low && mark < high) prices.push_back(mark);
+  }
+  std::sort(prices.begin(), prices.end());
+  prices.erase(std::unique(prices.begin(), prices.end()), prices.end());
+  return prices;
+}
+
+PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
+  chart_ = new QChart;
+  chart_->setMargins(QMargins(4, 4, 4, 4));
+  chart_->setBackgroundRoundness(0);
+  // The legend is a wrapped line under the chart: the chart's own cuts names short when narrow.
+  chart_->legend()->hide();
+  // Grouped thousands on the axes.
+  chart_->setLocale(QLocale(QLocale::English));
+  chart_->setLocalizeNumbers(true);
+  price_axis_ = new QValueAxis;
+  price_axis_->setTitleText(QStringLiteral("Stock price ($)"));
+  price_axis_->setLabelFormat(QStringLiteral("%.0f"));
+  profit_axis_ = new QValueAxis;
+  profit_axis_->setTitleText(QStringLiteral("Profit of the position ($)"));
+  profit_axis_->setLabelFormat(QStringLiteral("%.0f"));
+  chart_->addAxis(price_axis_, Qt::AlignBottom);
+  chart_->addAxis(profit_axis_, Qt::AlignLeft);
+  // Made once; a new setup or dividend yield replaces their points, far cheaper than new series.
+  // Later series draw over earlier ones: the shares line goes under the curves.
+  for (QLineSeries* series : {line("payoffShares", QStringLiteral("Same money in shares"),
+                                   SHARES_COLOR, 1.5, Qt::DashLine),
+                              line("payoffExpiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
+                              line("payoffToday", QStringLiteral("Today"), TODAY_COLOR, 2.2),
+                              line("payoffWhatIf", QString(), WHAT_IF_COLOR, 2.2),
+                              line("payoffBreakeven", QString(), BREAKEVEN_COLOR, 1.2, Qt::DotLine),
+                              line("payoffPrice", QString(), PRICE_COLOR, 1.2, Qt::DotLine),
+                              line("payoffPointer", QString(), QColor(150, 150, 150), 1.0)}) {
+    chart_->addSeries(series);
+    series->attachAxis(price_axis_);
+    series->attachAxis(profit_axis_);
+    series_.push_back(series);
+  }
+  pointer_ = series_.back();
+
+  view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
+  view_->setObjectName(QStringLiteral("payoffView"));
+  view_->setRenderHint(QPainter::Antialiasing);
+  view_->setMinimumSize(260, 180);
+
+  legend_ = new QLabel;
+  legend_->setObjectName(QStringLiteral("payoffLegend"));
+  legend_->setWordWrap(true);
+  legend_->setTextFormat(Qt::RichText);
+
+  readout_ = new QLabel(IDLE_READOUT);
+  readout_->setObjectName(QStringLiteral("payoffReadout"));
+  readout_->setWordWrap(true);
+  readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addWidget(view_, 1);
+  layout->addWidget(legend_);
+  layout->addWidget(readout_);
+  clear();
+}
+
+void PayoffChart::clear() {
+  shown_.reset();
+  for (QLineSeries* series : series_) {
+    series->clear();
+    series->setVisible(false);
+  }
+  price_axis_->setRange(0, 1);
+  profit_axis_->setRange(-1, 1);
+  legend_->clear();
+  readout_->setText(IDLE_READOUT);
+}
+
+void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
+                             const leap::AnalysisOptions& options,
+                             std::optional<int> what_if_days_left) {
+  Shown shown{setup, options, analysis.same_money_shares, {0, setup.dte}};
+  if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
+    shown.days_left.push_back(*what_if_days_left);
+  }
+  shown_ = std::move(shown);
+
+  const std::vector<double> prices = payoff_prices(setup);
+  const auto curves = leap::payoff_curves(setup, shown_->days_left, prices, options);
+  double low = std::numeric_limits<double>::max();
+  double high = std::numeric_limits<double>::lowest();
+  const auto show_points = [&](const char* name, const std::vector<double>& profits) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(prices.size()));
+    for (std::size_t i = 0; i < prices.size(); ++i) {
+      points.append(QPointF(prices[i], profits[i]));
+      low = std::min(low, profits[i]);
+      high = std::max(high, profits[i]);
+    }
+    QLineSeries* series = named(name);
+    series->replace(points);
+    series->setVisible(true);
+  };
+
+  std::vector<double> shares_profits;
+  shares_profits.reserve(prices.size());
+  for (const double price : prices) {
+    shares_profits.push_back(shown_->same_money_shares * (price - setup.current_price));
+  }
+  show_points("payoffShares", shares_profits);
+  show_points("payoffExpiry", curves[0].profits);
+  show_points("payoffToday", curves[1].profits);
+  if (curves.size() > 2) {
+    QString title = curve_name(curves[2].days_left);
+    title[0] = title[0].toUpper();
+    named("payoffWhatIf")->setName(title);
+    show_points("payoffWhatIf", curves[2].profits);
+  } else {
+    named("payoffWhatIf")->clear();
+    named("payoffWhatIf")->setVisible(false);
+  }
+
+  const double span = std::max(high - low, 1.0);
+  price_axis_->setRange(prices.front(), prices.back());
+  profit_axis_->setRange(low - 0.05 * span, high + 0.05 * span);
+  price_axis_->applyNiceNumbers();
+  profit_axis_->applyNiceNumbers();
+  // The marks span the whole height, as applyNiceNumbers widened it.
+  const auto mark = [&](const char* name, const QString& title, double price) {
+    QLineSeries* series = named(name);
+    series->setName(title);
+    series->replace(QList<QPointF>{{price, profit_axis_->min()}, {price, profit_axis_->max()}});
+    series->setVisible(true);
+  };
+  mark("payoffBreakeven", "Breakeven " + money_text(setup.breakeven), setup.breakeven);
+  mark("payoffPrice", "Today's price " + money_text(setup.current_price), setup.current_price);
+
+  QStringList legend;
+  for (const QLineSeries* series : series_) {
+    if (series != pointer_ && series->isVisible()) {
+      legend << legend_entry(series->pen(), series->name());
+    }
+  }
+  legend_->setText(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+  pointer_->clear();
+  pointer_->setVisible(true);
+  // Whatever was read belongs to the curves before.
+  readout_->setText(IDLE_READOUT);
+}
+
+QLineSeries* PayoffChart::named(const char* name) const {
+  for (QLineSeries* series : series_) {
+    if (series->objectName() == QLatin1String(name)) return series;
+  }
+  return nullptr;
+}
+
+QLineSeries* PayoffChart::series(const QString& name) const {
+  for (QLineSeries* series : series_) {
+    if (series != pointer_ && series->isVisible() && series->objectName() == name) return series;
+  }
+  return nullptr;
+}
+
+QString PayoffChart::curve_name(int days_left) const {
+  if (days_left == 0) return QStringLiteral("at expiry");
+  if (!shown_ || days_left == shown_->setup.dte) return QStringLiteral("today");
+  const QDate expiry =
+      QDate::fromString(QString::fromStdString(shown_->setup.expiration), Qt::ISODate);
+  if (!expiry.isValid()) return days_text(days_left) + " before expiry";
+  return "on " + QLocale(QLocale::English)
+                     .toString(expiry.addDays(-days_left), QStringLiteral("MMM d, yyyy"));
+}
+
+QString PayoffChart::readout_at(double price) const {
+  if (!shown_) return {};
+  const auto curves =
+      leap::payoff_curves(shown_->setup, shown_->days_left, {price}, shown_->options);
+  QStringList parts;
+  for (const auto& curve : curves) {
+    parts << curve_name(curve.days_left) + " " + money_text(curve.profits.front(), true);
+  }
+  parts << "same money in shares " +
+               money_text(shown_->same_money_shares * (price - shown_->setup.current_price), true);
+  return "Stock at " + money_text(price) + ": " + parts.join(SEPARATOR);
+}
+
+void PayoffChart::pointed(std::optional<double> price) {
+  if (!shown_) return;
+  if (!price) {
+    pointer_->clear();
+    readout_->setText(IDLE_READOUT);
+    return;
+  }
+  pointer_->replace(QList<QPointF>{{*price, profit_axis_->min()}, {*price, profit_axis_->max()}});
+  readout_->setText(readout_at(*price));
+}
+
+}  // namespace leap_desktop

@@ -1,0 +1,304 @@
+// The Analysis tab's payoff chart and figures, and the call table's liquidity marks.
+#include <QChartView>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineSeries>
+#include <QSlider>
+#include <QTest>
+#include <QValueAxis>
+#include <cmath>
+#include <leap/analysis.hpp>
+#include <leap_chart/leap_chart.hpp>
+
+#include "leap_desktop/analysis_panel.hpp"
+#include "leap_desktop/call_table.hpp"
+#include "leap_desktop/payoff_chart.hpp"
+#include "leap_desktop/results_notebook.hpp"
+
+Q_DECLARE_METATYPE(std::optional<double>)
+Q_DECLARE_METATYPE(std::optional<std::int64_t>)
+
+namespace leap_desktop::testing {
+namespace {
+
+// At the money, one year, 20 % volatility, one contract at a $10.00 midpoint: the figures
+// below were worked out by hand with the textbook Black-Scholes formula (r 4 %, 365 days).
+leap::LeapSetup one_year_at_the_money() {
+  leap::LeapSetup s{};
+  s.symbol = "TEST";
+  s.current_price = 100.0;
+  s.expiration = "2026-12-30";
+  s.dte = 365;
+  s.strike = 100.0;
+  s.premium = 10.0;
+  s.bid = 9.8;
+  s.ask = 10.2;
+  s.implied_vol = 20.0;
+  s.contracts = 1;
+  s.total_cost = 1000.0;
+  s.breakeven = 110.0;
+  s.time_value = 1000.0;
+  s.cost_pct = 10.0;
+  s.target_profits = {
+      {10, 110.0, 0.0}, {20, 120.0, 1000.0}, {30, 130.0, 2000.0}, {50, 150.0, 4000.0}};
+  s.open_interest = 2500;
+  s.volume = 100;
+  s.spread_pct = 4.0;
+  return s;
+}
+
+// The profit the named series draws at `price`, which must be one of its points.
+std::optional<double> profit_at(const PayoffChart& chart, const char* series, double price) {
+  const QLineSeries* line = chart.series(QString::fromLatin1(series));
+  if (line == nullptr) return std::nullopt;
+  for (const QPointF& point : line->points()) {
+    if (point.x() == price) return point.y();
+  }
+  return std::nullopt;
+}
+
+QString label_text(const QWidget& parent, const char* name) {
+  const auto* label = parent.findChild<QLabel*>(QString::fromLatin1(name));
+  return label != nullptr ? label->text() : QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+class AnalysisWidgetTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Expiry is intrinsic value less the cost; today's curve is the model value less the premium.
+  void payoff_curves_match_hand_figures_data() {
+    QTest::addColumn<QString>("series");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("profit");
+    QTest::newRow("expiry, far below the strike") << "payoffExpiry" << 50.0 << -1000.0;
+    QTest::newRow("expiry, at the strike") << "payoffExpiry" << 100.0 << -1000.0;
+    QTest::newRow("expiry, at the breakeven") << "payoffExpiry" << 110.0 << 0.0;
+    QTest::newRow("expiry, at twice the price") << "payoffExpiry" << 200.0 << 9000.0;
+    QTest::newRow("today, at today's price") << "payoffToday" << 100.0 << -7.49;
+    QTest::newRow("today, at the breakeven") << "payoffToday" << 110.0 << 696.87;
+    QTest::newRow("today, at twice the price") << "payoffToday" << 200.0 << 9392.19;
+    QTest::newRow("shares, at half the price") << "payoffShares" << 50.0 << -500.0;
+    QTest::newRow("shares, at twice the price") << "payoffShares" << 200.0 << 1000.0;
+  }
+
+  void payoff_curves_match_hand_figures() {
+    QFETCH(QString, series);
+    QFETCH(double, price);
+    QFETCH(double, profit);
+    AnalysisPanel panel;
+    panel.set_setup(one_year_at_the_money());
+    const auto drawn = profit_at(*panel.payoff_chart(), qPrintable(series), price);
+    QVERIFY2(drawn.has_value(), "the price is not a point of the curve");
+    QVERIFY2(std::abs(*drawn - profit) < 0.01, qPrintable(QString::number(*drawn, 'f', 4)));
+  }
+
+  void payoff_chart_marks_and_what_if_curve() {
+    AnalysisPanel panel;
+    panel.set_setup(one_year_at_the_money());
+    const PayoffChart& chart = *panel.payoff_chart();
+    QCOMPARE(chart.series("payoffBreakeven")->at(0).x(), 110.0);
+    QCOMPARE(chart.series("payoffPrice")->at(0).x(), 100.0);
+    QCOMPARE(chart.series("payoffShares")->pen().style(), Qt::DashLine);
+    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+
+    // Day 182 of 365 leaves 183 days.
+    panel.set_what_if_date(182);
+    QVERIFY(chart.series("payoffWhatIf") != nullptr);
+    QCOMPARE(chart.series("payoffWhatIf")->name(), QStringLiteral("On Jun 30, 2026"));
+    const auto what_if = profit_at(chart, "payoffWhatIf", 100.0);
+    QVERIFY(what_if && std::abs(*what_if - -336.25) < 0.01);
+    // Today and expiry are curves of their own already.
+    for (const int day : {0, 365}) {
+      panel.set_what_if_date(day);
+      QVERIFY(chart.series("payoffWhatIf") == nullptr);
+    }
+    panel.set_what_if_date(182);
+    panel.set_setup(one_year_at_the_money());
+    QVERIFY2(chart.series("payoffWhatIf") == nullptr, "a new setup starts without a what-if");
+  }
+
+  // The chart tab's what-if date line reaches the payoff chart.
+  void what_if_date_line_adds_its_curve() {
+    ResultsNotebook notebook("Built by test.example",
+                             [](const std::string&) { return leap::LeapComparison{}; });
+    const leap::LeapSetup setup = one_year_at_the_money();
+    notebook.analysis_panel()->set_setup(setup);
+    notebook.show_chart(leap_chart::build_profit_chart(setup), setup);
+    const PayoffChart& chart = *notebook.analysis_panel()->payoff_chart();
+    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+
+    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(true);
+    notebook.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"))->setValue(182);
+    QVERIFY(chart.series("payoffWhatIf") != nullptr);
+    QCOMPARE(chart.series("payoffWhatIf")->name(), QStringLiteral("On Jun 30, 2026"));
+
+    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(false);
+    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+  }
+
+  void pointing_reads_each_curve() {
+    AnalysisPanel panel;
+    panel.set_setup(one_year_at_the_money());
+    panel.set_what_if_date(182);
+    const PayoffChart& chart = *panel.payoff_chart();
+    QCOMPARE(chart.readout_at(100.0),
+             QStringLiteral("Stock at $100.00: at expiry -$1,000.00  \u2022  today -$7.49  \u2022  "
+                            "on Jun 30, 2026 -$336.25  \u2022  same money in shares $0.00"));
+
+    panel.resize(900, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QChartView* view = chart.view();
+    const QPoint at = view->chart()->mapToPosition(QPointF(150.0, 0.0)).toPoint();
+    QTest::mouseMove(view->viewport(), at);
+    const QString read = label_text(chart, "payoffReadout");
+    QVERIFY2(read.startsWith(QStringLiteral("Stock at $1")), qPrintable(read));
+    QVERIFY2(read.contains(QStringLiteral("at expiry +$")), qPrintable(read));
+    QVERIFY2(read.contains(QStringLiteral("same money in shares +$")), qPrintable(read));
+  }
+
+  // A 2 % dividend yield lowers the delta from 61.8 to 56.8 shares and today's curve with it.
+  void dividend_yield_recomputes_figures_and_curves() {
+    AnalysisPanel panel;
+    panel.set_setup(one_year_at_the_money());
+    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("61.8 shares"));
+    auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysisDividendYield"));
+    QVERIFY(dividend != nullptr);
+    QCOMPARE(dividend->value(), 0.0);
+    QVERIFY(label_text(panel, "analysisAssumptions").contains(QStringLiteral("0.00\u00a0%")));
+
+    dividend->setValue(2.0);
+    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("56.8 shares"));
+    QVERIFY(label_text(panel, "analysisAssumptions").contains(QStringLiteral("2.00\u00a0%")));
+    QCOMPARE(panel.options().dividend_yield, 0.02);
+    const auto today = profit_at(*panel.payoff_chart(), "payoffToday", 100.0);
+    QVERIFY(today && std::abs(*today - -126.05) < 0.01);
+    const auto far = profit_at(*panel.payoff_chart(), "payoffToday", 200.0);
+    QVERIFY(far && std::abs(*far - 8996.20) < 0.01);
+    // Expiry pays the intrinsic value whatever the dividends.
+    QCOMPARE(*profit_at(*panel.payoff_chart(), "payoffExpiry", 200.0), 9000.0);
+
+    // The yield entered stays for the next calculation.
+    panel.set_setup(one_year_at_the_money());
+    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("56.8 shares"));
+  }
+
+  void figures_show_costs_and_shares() {
+    AnalysisPanel panel;
+    panel.set_setup(one_year_at_the_money());
+    const struct {
+      const char* name;
+      QString text;
+    } figures[] = {
+        {"analysisCostAtMid", "$1,000.00 at $10.00 per share"},
+        {"analysisCostAtAsk", "$1,020.00, +$20.00 over the midpoint"},
+        {"analysisBreakevenAtAsk", "$110.20 per share"},
+        {"analysisSpread", "4.0\u00a0% of the premium ($40.00 on the position)"},
+        {"analysisOpenInterest", "2,500 contracts open, 100 traded today"},
+        {"analysisStockEquivalent", "$6,179.11 for 61.8 shares"},
+        {"analysisSameMoneyShares", "10.0 shares for $1,000.00"},
+        {"analysisVsShares0", "call $0.00, shares +$100.00"},
+        {"analysisVsShares3", "call +$4,000.00, shares +$500.00"},
+    };
+    for (const auto& figure : figures) {
+      QCOMPARE(label_text(panel, figure.name), figure.text);
+    }
+    QVERIFY(label_text(panel, "analysisRho").endsWith(QStringLiteral(" per point of the rate")));
+    const QString report = panel.report_text();
+    for (const char* group : {"Position", "Greeks", "Probabilities", "Costs", "Against shares"}) {
+      QVERIFY2(report.contains("\n" + QString::fromLatin1(group) + "\n"), group);
+    }
+  }
+
+  // A thin call: wide spread, few contracts open; no ask: no fill at the ask to show.
+  void thin_call_is_marked_on_the_analysis_tab() {
+    leap::LeapSetup thin = one_year_at_the_money();
+    thin.open_interest = 12;
+    thin.volume.reset();
+    thin.spread_pct = 25.0;
+    AnalysisPanel panel;
+    panel.set_setup(thin);
+    const auto* spread = panel.findChild<QLabel*>(QStringLiteral("analysisSpread"));
+    const auto* open = panel.findChild<QLabel*>(QStringLiteral("analysisOpenInterest"));
+    QVERIFY(spread->toolTip().startsWith(QStringLiteral("The spread is 25.0%")));
+    QVERIFY(open->toolTip().startsWith(QStringLiteral("Open interest is only 12")));
+    QVERIFY(!spread->styleSheet().isEmpty() && !open->styleSheet().isEmpty());
+    QCOMPARE(open->text(), QStringLiteral("12 contracts open"));
+
+    panel.set_setup(one_year_at_the_money());
+    QVERIFY(spread->styleSheet().isEmpty() && open->styleSheet().isEmpty());
+  }
+
+  // Every cell's tooltip gives the liquidity; a thin call marks its Strike cell, a wide spread
+  // its Bid / Ask cell.
+  void call_table_marks_thin_calls_data() {
+    QTest::addColumn<std::optional<std::int64_t>>("open_interest");
+    QTest::addColumn<std::optional<double>>("spread_pct");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("strike_marked");
+    QTest::addColumn<bool>("spread_marked");
+    const struct {
+      const char* name;
+      std::optional<std::int64_t> open_interest;
+      std::optional<double> spread_pct;
+      const char* tip;
+      bool strike_marked;
+      bool spread_marked;
+    } rows[] = {
+        {"liquid", 5400, 2.5, "Open interest 5,400, 8 traded today; spread 2.5% of the premium.",
+         false, false},
+        {"thin on both", 40, 18.2, "Open interest 40, 8 traded today; spread 18.2% of the premium.",
+         true, true},
+        {"at the limits", 100, 10.0,
+         "Open interest 100, 8 traded today; spread 10.0% of the premium.", false, false},
+        {"just past them", 99, 10.05,
+         "Open interest 99, 8 traded today; spread 10.1% of the premium.", true, true},
+        {"none open", 0, 1.0, "Open interest 0, 8 traded today; spread 1.0% of the premium.", true,
+         false},
+        {"not given", std::nullopt, std::nullopt,
+         "Open interest \u2014, 8 traded today; spread not quoted.", false, false},
+    };
+    for (const auto& row : rows) {
+      QTest::newRow(row.name) << row.open_interest << row.spread_pct << QString::fromUtf8(row.tip)
+                              << row.strike_marked << row.spread_marked;
+    }
+  }
+
+  void call_table_marks_thin_calls() {
+    QFETCH(std::optional<std::int64_t>, open_interest);
+    QFETCH(std::optional<double>, spread_pct);
+    QFETCH(QString, tip);
+    QFETCH(bool, strike_marked);
+    QFETCH(bool, spread_marked);
+    const leap::CallChoice call{100.0, 10.0, 9.8, 10.2, 20.0, open_interest, 8, spread_pct};
+    CallTableModel model;
+    model.set_calls({call});
+    QCOMPARE(model.columnCount(), 4);
+    const QModelIndex strike = model.index(0, 0);
+    const QModelIndex bid_ask = model.index(0, 2);
+    // The quote's texts stay as they are; only colour and tooltip tell.
+    QCOMPARE(strike.data().toString(), QStringLiteral("$100"));
+    QCOMPARE(bid_ask.data().toString(), QStringLiteral("$9.80 / $10.20"));
+    for (int column = 0; column < model.columnCount(); ++column) {
+      const QStringList lines = model.index(0, column).data(Qt::ToolTipRole).toString().split('\n');
+      QCOMPARE(lines.first(), tip);
+      QCOMPARE(lines.size(), 1 + int(strike_marked) + int(spread_marked));
+    }
+    const QString why = strike.data(Qt::ToolTipRole).toString();
+    QCOMPARE(why.contains(QStringLiteral("Open interest is only")), strike_marked);
+    QCOMPARE(why.contains(QStringLiteral("loses that much")), spread_marked);
+    QCOMPARE(strike.data(Qt::BackgroundRole).isValid(), strike_marked);
+    QCOMPARE(bid_ask.data(Qt::BackgroundRole).isValid(), spread_marked);
+    QVERIFY(!model.index(0, 1).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model.index(0, 3).data(Qt::BackgroundRole).isValid());
+  }
+};
+
+}  // namespace leap_desktop::testing
+
+QTEST_MAIN(leap_desktop::testing::AnalysisWidgetTest)
+#include "analysis_widget_test.moc"
