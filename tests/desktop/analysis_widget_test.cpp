@@ -123,8 +123,9 @@ class AnalysisWidgetTest : public QObject {
 
   // The chart tab's what-if date line reaches the payoff chart.
   void what_if_date_line_adds_its_curve() {
-    ResultsNotebook notebook("Built by test.example",
-                             [](const std::string&) { return leap::LeapComparison{}; });
+    ResultsNotebook notebook(
+        "Built by test.example",
+        [](const std::string&, const leap::CompareOptions&) { return leap::LeapComparison{}; });
     const leap::LeapSetup setup = one_year_at_the_money();
     notebook.analysis_panel()->set_setup(setup);
     notebook.show_chart(leap_chart::build_profit_chart(setup), setup);
