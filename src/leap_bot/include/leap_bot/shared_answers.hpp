@@ -39,8 +39,10 @@ class SharedAnswers {
   // The same, but `compute` runs through `start` (another thread); returns the future at once.
   Future start(const std::string& key, const std::function<Value()>& compute,
                const std::function<bool(std::function<void()>)>& start) {
-    auto [future, promise] = join(key);
-    if (promise) {
+    auto [future, joined] = join(key);
+    if (joined) {
+      // Clang before 16 cannot capture a structured binding.
+      const auto promise = joined;
       const bool started = start([this, key, promise, compute] { run(key, *promise, compute); });
       if (!started) {
         abandon(key);
