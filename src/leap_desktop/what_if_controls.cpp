@@ -35,7 +35,8 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   volatility_->setAccessibleName(QStringLiteral("What-if implied volatility"));
   volatility_label->setBuddy(volatility_);
   // The chain's value and the range, for the tooltips of the volatility controls.
-  chain_text_ = new QLabel;
+  // Parented, as it is in no layout.
+  chain_text_ = new QLabel(this);
   chain_text_->setObjectName(QStringLiteral("whatIfChainVolatility"));
   chain_text_->hide();
 

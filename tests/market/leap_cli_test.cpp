@@ -704,6 +704,12 @@ std::multiset<std::int64_t> chains_asked(const LoopbackMarket& market) {
 }
 
 TEST(LeapCliHostileService, ComparesWithinBoundsAndSaysWhatIsMissing) {
+#ifdef LEAP_SANITIZED
+  // Its cases are sized against a 4 s deadline, a memory limit and a time bound, which a
+  // sanitizer's speed and address space break; the core's tests of the bounds and stops run
+  // under the sanitizers, this one in the plain build.
+  GTEST_SKIP() << "wall-clock and memory bounds: the plain build runs this";
+#endif
   const nlohmann::json plain = {{"strikes", {50, 150, 10}}, {"iv", 0.4}};
   const nlohmann::json one_strike = {{"strikes", {100, 100, 1}}, {"iv", 0.4}, {"repeat", 2000}};
   const struct {
