@@ -11,7 +11,9 @@
 
 namespace {
 
-void BM_DividendChangeToPaintedAnalysis(benchmark::State& state) {
+// From a dividend-yield change to the chart's new series (argument 0) or to the repainted tab (1).
+void BM_DividendChange(benchmark::State& state) {
+  const bool paint = state.range(0) != 0;
   leap_desktop::AnalysisPanel panel;
   panel.resize(760, 600);
   panel.show();
@@ -22,26 +24,15 @@ void BM_DividendChangeToPaintedAnalysis(benchmark::State& state) {
   for (auto _ : state) {
     step = (step + 1) % 20;
     dividend->setValue(step * 0.25);
-    benchmark::DoNotOptimize(panel.grab());
+    if (paint) benchmark::DoNotOptimize(panel.grab());
   }
 }
-BENCHMARK(BM_DividendChangeToPaintedAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same change up to the chart's new series, without painting.
-void BM_DividendChangeRecompute(benchmark::State& state) {
-  leap_desktop::AnalysisPanel panel;
-  panel.resize(760, 600);
-  panel.show();
-  panel.set_setup(leap::testing::demo_setup());
-  QCoreApplication::processEvents();
-  auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysisDividendYield"));
-  int step = 0;
-  for (auto _ : state) {
-    step = (step + 1) % 20;
-    dividend->setValue(step * 0.25);
-  }
-}
-BENCHMARK(BM_DividendChangeRecompute)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DividendChange)
+    ->ArgName("painted")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
