@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <leap/leap.hpp>
 #include <memory>
 #include <mutex>
@@ -78,6 +79,9 @@ struct ComparedCall {
   double ask = 0.0;          // unrounded, 0 when absent
   double implied_vol = 0.0;  // percent, one decimal
   PositionAnalysis analysis;
+  std::optional<std::int64_t> open_interest;  // as in LeapSetup: absent when not usable
+  std::optional<std::int64_t> volume;
+  std::optional<double> spread_pct;  // ask - bid, percent of the premium
 };
 
 // A comparison reads at most this many LEAP expirations, the nearest ones: more than any listed

@@ -82,7 +82,8 @@ std::vector<ComparedCall> compared_calls(const ChainRequest& request, const std:
     const LeapSetup setup = compute_setup(request.symbol, request.price, expiration, dte, strike,
                                           premium, implied_vol, 1);
     rows.push_back({expiration, dte, strike, premium.premium, premium.bid, premium.ask, implied_vol,
-                    analyze_setup(setup, request.analysis)});
+                    analyze_setup(setup, request.analysis), listed_count(row->open_interest),
+                    listed_count(row->volume), spread_percent(premium)});
   }
   return rows;
 }

@@ -97,6 +97,9 @@ json comparison_json(const leap::LeapComparison& comparison) {
                     {"bid", row.bid},
                     {"ask", row.ask},
                     {"implied_vol", row.implied_vol},
+                    {"open_interest", or_null(row.open_interest)},
+                    {"volume", or_null(row.volume)},
+                    {"spread_pct", or_null(row.spread_pct)},
                     {"analysis", analysis_json(row.analysis)}});
   }
   return {{"symbol", comparison.symbol},

@@ -467,13 +467,21 @@ TEST_F(LeapCli, PrintsTheComparisonAsJson) {
     const auto& row = json["rows"][i];
     const auto& e = expected.rows[i];
     EXPECT_EQ(keys_of(row), (std::vector<std::string>{"expiration", "dte", "strike", "premium",
-                                                      "bid", "ask", "implied_vol", "analysis"}));
+                                                      "bid", "ask", "implied_vol", "open_interest",
+                                                      "volume", "spread_pct", "analysis"}));
     EXPECT_EQ(row["expiration"], e.expiration);
     EXPECT_EQ(row["strike"].get<double>(), e.strike);
     EXPECT_EQ(row["premium"].get<double>(), e.premium);
     EXPECT_EQ(row["bid"].get<double>(), e.bid);
     EXPECT_EQ(row["ask"].get<double>(), e.ask);
     expect_analysis(row["analysis"], e.analysis);
+  }
+  // The local server's 150 call of each date: 3,545 open, 141 traded, 2 % either side.
+  for (const auto& row : json["rows"]) {
+    if (row["strike"].get<double>() != 150.0) continue;
+    EXPECT_EQ(row["open_interest"], 3545);
+    EXPECT_EQ(row["volume"], 141);
+    EXPECT_NEAR(row["spread_pct"].get<double>(), 4.0, 0.05);
   }
 }
 
