@@ -38,10 +38,6 @@ QImage to_qimage(std::vector<std::uint8_t>&& rgb, int width, int height) {
   return packed.convertToFormat(QImage::Format_RGB32);
 }
 
-bool same_what_if(const leap_chart::WhatIf& a, const leap_chart::WhatIf& b) {
-  return a.implied_vol == b.implied_vol && a.date_line == b.date_line;
-}
-
 QString zoom_text(double zoom) {
   return QString::number(std::lround(zoom * 100)) + QStringLiteral(" %");
 }
@@ -445,8 +441,8 @@ void ProfitChartView::request_picture() {
     request.decoded = decoded_;
   }
   if (last_request_ && last_request_->setup_serial == request.setup_serial &&
-      same_what_if(last_request_->what_if, request.what_if) &&
-      last_request_->scale == request.scale && last_request_->fit == request.fit) {
+      last_request_->what_if == request.what_if && last_request_->scale == request.scale &&
+      last_request_->fit == request.fit) {
     return;
   }
   last_request_ = request;
@@ -565,7 +561,7 @@ void ProfitChartView::update_readout() {
 
 std::vector<std::uint8_t> ProfitChartView::png_for_saving() const {
   if (!setup_) return {};
-  if (png_ && !what_if_.implied_vol && !what_if_.date_line) return *png_;
+  if (png_ && what_if_.is_none()) return *png_;
   const auto picture = leap_chart::render_profit_picture(*setup_, what_if_, 1.0, branding_);
   return leap_chart::encode_picture_png(picture.image);
 }
