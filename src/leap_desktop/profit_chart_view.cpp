@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <leap_chart/leap_chart.hpp>
 #include <utility>
 
 #include "leap_desktop/background_job.hpp"
@@ -311,7 +312,7 @@ void ProfitChartView::move_cursor(int rows, int columns, bool to_first_column,
 
 QRectF ProfitChartView::cell_rect(leap_chart::GridCell cell) const {
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (leap_chart::CHART_WIDTH * grid_->scale);
   const auto r = grid_->cell(cell.row, cell.column);
   return {target.left() + r.left * per_pixel, target.top() + r.top * per_pixel,
           (r.right - r.left) * per_pixel, (r.bottom - r.top) * per_pixel};
@@ -340,14 +341,14 @@ void ProfitChartView::scroll_to_cell(leap_chart::GridCell cell) {
 
 double ProfitChartView::price_column_width() const {
   if (!grid_) return 0.0;
-  const double per_pixel = picture_rect().width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = picture_rect().width() / (leap_chart::CHART_WIDTH * grid_->scale);
   return grid_->outer().left * per_pixel;
 }
 
 std::pair<double, double> ProfitChartView::heading_band() const {
   if (!grid_) return {0.0, 0.0};
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (leap_chart::CHART_WIDTH * grid_->scale);
   const double bottom = target.top() + grid_->outer().top * per_pixel;
   return {bottom - HEADING_BAND * grid_->scale * per_pixel, bottom};
 }
@@ -385,12 +386,12 @@ QSize ProfitChartView::fitted_picture_size() const {
   const chart_view::PixelSize box = chart_view::chart_box(
       {int(std::lround(room.width() * ratio)), int(std::lround(room.height() * ratio))});
   const chart_view::PixelSize size =
-      chart_view::fitted_size({CHART_PIXEL_WIDTH, CHART_PIXEL_HEIGHT}, box);
+      chart_view::fitted_size({leap_chart::CHART_WIDTH, leap_chart::CHART_HEIGHT}, box);
   return {size.width, size.height};
 }
 
 double ProfitChartView::fitted_zoom() const {
-  return fitted_picture_size().width() / device_ratio() / CHART_PIXEL_WIDTH;
+  return fitted_picture_size().width() / device_ratio() / leap_chart::CHART_WIDTH;
 }
 
 double ProfitChartView::display_zoom() const {
@@ -401,8 +402,8 @@ QRectF ProfitChartView::picture_rect() const {
   const double ratio = device_ratio();
   if (zoom_) {
     // Whole screen pixels, so that a picture drawn for this size is blitted one to one.
-    return {0, 0, std::round(CHART_PIXEL_WIDTH * *zoom_ * ratio) / ratio,
-            std::round(CHART_PIXEL_HEIGHT * *zoom_ * ratio) / ratio};
+    return {0, 0, std::round(leap_chart::CHART_WIDTH * *zoom_ * ratio) / ratio,
+            std::round(leap_chart::CHART_HEIGHT * *zoom_ * ratio) / ratio};
   }
   const QSize fitted = fitted_picture_size();
   const double width = fitted.width() / ratio;
@@ -420,8 +421,8 @@ void ProfitChartView::lay_out_canvas() {
     return;
   }
   scroll_->setWidgetResizable(false);
-  canvas_->setFixedSize(int(std::ceil(CHART_PIXEL_WIDTH * *zoom_)),
-                        int(std::ceil(CHART_PIXEL_HEIGHT * *zoom_)));
+  canvas_->setFixedSize(int(std::ceil(leap_chart::CHART_WIDTH * *zoom_)),
+                        int(std::ceil(leap_chart::CHART_HEIGHT * *zoom_)));
 }
 
 bool ProfitChartView::draws_anew() const {
@@ -433,7 +434,7 @@ void ProfitChartView::request_picture() {
   Request request{setup_serial_, *setup_, what_if_, 1.0, {}, nullptr, nullptr};
   if (draws_anew()) {
     const double scale = zoom_ ? std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE)
-                               : double(fitted_picture_size().width()) / CHART_PIXEL_WIDTH;
+                               : double(fitted_picture_size().width()) / leap_chart::CHART_WIDTH;
     request.scale = scale;
   } else {
     request.fit = fitted_picture_size();
