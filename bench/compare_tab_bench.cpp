@@ -1,10 +1,9 @@
 // The Compare LEAPs tab with a comparison at the row cap: from load() to the table filled, with
 // the longest pause of the UI thread meanwhile (a 2 ms timer's largest gap, as counter
 // "longest_ui_gap_ms"; the idle gap on the same machine as "idle_gap_ms"), and a sort of the
-// whole table by a number. Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// whole table by a number.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTableView>
@@ -89,12 +88,3 @@ void BM_SortCappedComparison(benchmark::State& state) {
 BENCHMARK(BM_SortCappedComparison)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
