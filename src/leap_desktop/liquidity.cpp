@@ -1,5 +1,7 @@
 #include "leap_desktop/liquidity.hpp"
 
+#include <QStringList>
+
 #include "leap_common/numbers.hpp"
 
 namespace leap_desktop {
@@ -23,6 +25,22 @@ LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
                              "may land far from the midpoint.";
   }
   return warnings;
+}
+
+QString liquidity_tip(const LiquidityWarnings& warnings) {
+  QStringList lines;
+  for (const auto& warning : {warnings.open_interest, warnings.spread}) {
+    if (warning) lines.push_back(*warning);
+  }
+  return lines.join('\n');
+}
+
+QString liquidity_line(const leap::CallChoice& call) {
+  const QString dot = QStringLiteral(" \u00b7 ");
+  return "Open interest " + open_interest_cell(call.open_interest) + dot + "volume " +
+         open_interest_cell(call.volume) + dot + "spread " +
+         (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
+                          : QStringLiteral("not quoted"));
 }
 
 QString open_interest_cell(std::optional<std::int64_t> open_interest) {

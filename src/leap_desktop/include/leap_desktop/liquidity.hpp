@@ -1,6 +1,7 @@
 #ifndef LEAP_DESKTOP_LIQUIDITY_HPP
 #define LEAP_DESKTOP_LIQUIDITY_HPP
 
+#include <QColor>
 #include <QString>
 #include <leap/leap.hpp>
 #include <optional>
@@ -20,6 +21,10 @@ struct LiquidityWarnings {
   bool any() const { return spread.has_value() || open_interest.has_value(); }
 };
 
+// The colours of a table cell whose figure warns (the call table, Compare LEAPs).
+inline const QColor LIQUIDITY_WARNING_BACKGROUND(255, 232, 196);
+inline const QColor LIQUIDITY_WARNING_TEXT(150, 70, 0);
+
 // Figures the service did not give are not judged: an absent open interest or spread warns of
 // nothing.
 LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
@@ -27,6 +32,13 @@ LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
 inline LiquidityWarnings liquidity_warnings(const leap::CallChoice& call) {
   return liquidity_warnings(call.open_interest, call.spread_pct);
 }
+
+// The sentences of `warnings`, open interest first, one a line; empty when there are none.
+QString liquidity_tip(const LiquidityWarnings& warnings);
+
+// The call's figures in one line for under the call table: "Open interest 3,545 \u00b7 volume
+// 141 \u00b7 spread 4.0% of the premium", with an em dash or "not quoted" where absent.
+QString liquidity_line(const leap::CallChoice& call);
 
 // "1,234" or an em dash when absent; "12.3%" or an em dash when absent (the call table's style).
 QString open_interest_cell(std::optional<std::int64_t> open_interest);
