@@ -48,10 +48,10 @@ LiquidityWarnings warnings_of(const leap::ComparedCall& call) {
 }
 
 // Whether `column` holds a figure that warns: the open interest of a thin call, the spread of
-// a wide one.
-bool warns(const LiquidityWarnings& warnings, int column) {
-  return (column == OPEN_INTEREST_COLUMN && warnings.open_interest) ||
-         (column == SPREAD_COLUMN && warnings.spread);
+// a wide one. Asked for every cell painted, so without making the sentences.
+bool warns(const leap::ComparedCall& call, int column) {
+  return (column == OPEN_INTEREST_COLUMN && is_thin(call.open_interest)) ||
+         (column == SPREAD_COLUMN && is_wide(call.spread_pct));
 }
 
 // The mark's reason on the marked row, then why the call may be hard to trade.
@@ -123,10 +123,10 @@ QVariant CompareTableModel::data(const QModelIndex& index, int role) const {
         return bold;
       }
     case Qt::BackgroundRole:
-      if (warns(warnings_of(call), index.column())) return QBrush(LIQUIDITY_WARNING_BACKGROUND);
+      if (warns(call, index.column())) return QBrush(LIQUIDITY_WARNING_BACKGROUND);
       return marked ? QVariant(QBrush(QColor(255, 243, 196))) : QVariant();
     case Qt::ForegroundRole:
-      if (warns(warnings_of(call), index.column())) return QBrush(LIQUIDITY_WARNING_TEXT);
+      if (warns(call, index.column())) return QBrush(LIQUIDITY_WARNING_TEXT);
       return marked ? QVariant(QBrush(QColor(20, 20, 20))) : QVariant();
     case Qt::ToolTipRole:
       return row_tip(marked, warnings_of(call));

@@ -14,12 +14,12 @@ const QString DASH = QStringLiteral("\u2014");
 LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
                                      std::optional<double> spread_pct) {
   LiquidityWarnings warnings;
-  if (spread_pct && *spread_pct > WIDE_SPREAD_PCT) {
+  if (is_wide(spread_pct)) {
     warnings.spread = "The spread is " + spread_cell(spread_pct) +
                       " of the premium: buying at the ask and selling at the bid loses that "
                       "much before the stock moves at all.";
   }
-  if (open_interest && *open_interest < THIN_OPEN_INTEREST) {
+  if (is_thin(open_interest)) {
     warnings.open_interest = "Open interest is only " + open_interest_cell(open_interest) +
                              ": with so few contracts open the quote may be stale and a fill "
                              "may land far from the midpoint.";

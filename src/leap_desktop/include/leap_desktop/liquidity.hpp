@@ -3,6 +3,7 @@
 
 #include <QColor>
 #include <QString>
+#include <cstdint>
 #include <leap/leap.hpp>
 #include <optional>
 
@@ -13,6 +14,15 @@ namespace leap_desktop {
 inline constexpr double WIDE_SPREAD_PCT = 10.0;
 // Fewer open contracts than this and a quote may be stale and a fill far from the midpoint.
 inline constexpr std::int64_t THIN_OPEN_INTEREST = 100;
+
+// The rule itself, for views that colour a cell without the sentences. Absent figures are not
+// judged.
+inline bool is_thin(std::optional<std::int64_t> open_interest) {
+  return open_interest && *open_interest < THIN_OPEN_INTEREST;
+}
+inline bool is_wide(std::optional<double> spread_pct) {
+  return spread_pct && *spread_pct > WIDE_SPREAD_PCT;
+}
 
 // Why a call may be hard to trade at its quoted premium: one sentence per reason, or none.
 struct LiquidityWarnings {
