@@ -1,9 +1,11 @@
 // The comparison at its caps: 40 LEAP expirations of 125 strikes each, 5,000 rows in all, on
-// the in-memory fake; then the same turned into leap-cli's JSON text. Counters: rows per second
-// and the process's peak resident memory after the runs.
+// the in-memory fake; then the same turned into leap-cli's JSON text, and a comparison of that
+// size turned into its text table. Counters: rows per second and the process's peak resident
+// memory after the runs.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <leap/analysis.hpp>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +72,24 @@ void BM_CompareAndJsonAtTheCap(benchmark::State& state) {
   leap::set_market_data_client(nullptr);
 }
 BENCHMARK(BM_CompareAndJsonAtTheCap)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The table alone (leap-cli --compare, the chat bot's answer), every row with an open interest
+// and a spread to print.
+void BM_ComparisonTextAtTheCap(benchmark::State& state) {
+  install_capped_market();
+  auto comparison = capped_comparison();
+  leap::set_market_data_client(nullptr);
+  for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
+    comparison.rows[i].open_interest = static_cast<std::int64_t>(1000 + 37 * i);
+    comparison.rows[i].spread_pct = 0.01 * static_cast<double>(i % 2000);
+  }
+  for (auto _ : state) {
+    const auto text = leap::format_comparison(comparison);
+    benchmark::DoNotOptimize(text.data());
+  }
+  report(state);
+}
+BENCHMARK(BM_ComparisonTextAtTheCap)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

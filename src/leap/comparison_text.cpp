@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <leap/analysis.hpp>
 #include <optional>
 #include <string>
@@ -27,13 +28,41 @@ std::string right(const std::string& text, std::size_t width) {
   return text.size() >= width ? " " + text : std::string(width - text.size(), ' ') + text;
 }
 
+// Absent figures read as a dash, so a row never looks like a zero the service did not give.
+std::string open_interest(const std::optional<std::int64_t>& value) {
+  return value ? format_fixed(static_cast<double>(*value), 0, Grouping::thousands) : "-";
+}
+
+std::string spread(const std::optional<double>& spread_pct) {
+  return spread_pct ? format_fixed(*spread_pct, 1) + "%" : "-";
+}
+
+// Column widths after the two of the marker: 76 columns in all, so a line fits 80 columns.
+constexpr std::size_t kStrike = 8;
+constexpr std::size_t kPremium = 11;
+constexpr std::size_t kDelta = 7;
+constexpr std::size_t kExtrinsic = 14;
+constexpr std::size_t kMove = 9;
+constexpr std::size_t kProbability = 8;
+constexpr std::size_t kOpenInterest = 9;
+constexpr std::size_t kSpread = 8;
+
+std::string table_heading() {
+  return "  " + right("Strike", kStrike) + right("Premium", kPremium) + right("Delta", kDelta) +
+         right("Extrinsic/mo", kExtrinsic) + right("BE move", kMove) + right("PoP", kProbability) +
+         right("OI", kOpenInterest) + right("Spread", kSpread);
+}
+
 std::string table_row(const std::string& marker, const ComparedCall& row) {
   const auto& a = row.analysis;
-  return marker + right("$" + format_general(row.strike), 9) + right(money(row.premium), 12) +
-         right(format_fixed(a.delta / SHARES_PER_CONTRACT, 2), 8) +
-         right(money(a.extrinsic_per_month), 15) +
-         right(format_fixed(a.breakeven_move_pct, 1, Grouping::none, Sign::always) + "%", 11) +
-         right(percent(a.probability_of_profit), 10);
+  return marker + right("$" + format_general(row.strike), kStrike) +
+         right(money(row.premium), kPremium) +
+         right(format_fixed(a.delta / SHARES_PER_CONTRACT, 2), kDelta) +
+         right(money(a.extrinsic_per_month), kExtrinsic) +
+         right(format_fixed(a.breakeven_move_pct, 1, Grouping::none, Sign::always) + "%", kMove) +
+         right(percent(a.probability_of_profit), kProbability) +
+         right(open_interest(row.open_interest), kOpenInterest) +
+         right(spread(row.spread_pct), kSpread);
 }
 
 }  // namespace
@@ -50,6 +79,7 @@ std::string format_comparison(const LeapComparison& comparison) {
   if (is_partial(comparison)) text += "\n\u26A0\uFE0F " + comparison.message;
   text += "\nOne contract per row; delta per share; extrinsic value per month of time;";
   text += "\nPoP: probability of ending above breakeven (Black-Scholes, r 4%, IV held).";
+  text += "\nOI: open interest; spread: ask - bid in % of the premium; -: not quoted.";
   text += "\n";
   text += kSeparator;
 
@@ -60,8 +90,7 @@ std::string format_comparison(const LeapComparison& comparison) {
     if (i == 0 || row.expiration != expiration) {
       expiration = row.expiration;
       text += "\n\n" + row.expiration + " (" + std::to_string(row.dte) + " DTE)";
-      text += "\n  " + right("Strike", 9) + right("Premium", 12) + right("Delta", 8) +
-              right("Extrinsic/mo", 15) + right("BE move", 11) + right("PoP", 10);
+      text += "\n" + table_heading();
     }
     text += "\n" + table_row(marked == i ? "* " : "  ", row);
   }

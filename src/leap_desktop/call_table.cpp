@@ -32,9 +32,6 @@ constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
 constexpr int STRIKE_COLUMN = 0;
 constexpr int BID_ASK_COLUMN = 2;
 
-const QColor WARNING_BACKGROUND(255, 232, 196);
-const QColor WARNING_TEXT(150, 70, 0);
-
 // The quote's columns fill the controls column at its natural width, so the open interest and
 // the spread show when pointing at a row, and a thin call marks the cell each figure belongs to:
 // the contract (its strike) for few open contracts, its Bid / Ask for a wide spread.
@@ -54,11 +51,8 @@ QString row_tip(const leap::CallChoice& call) {
           (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
                            : QStringLiteral("not quoted")) +
           ".";
-  const LiquidityWarnings warnings = liquidity_warnings(call);
-  for (const auto& warning : {warnings.open_interest, warnings.spread}) {
-    if (warning) text += "\n" + *warning;
-  }
-  return text;
+  const QString why = liquidity_tip(liquidity_warnings(call));
+  return why.isEmpty() ? text : text + "\n" + why;
 }
 
 // Space between a cell's text and the column dividers (and the scroll bar beside the last).
@@ -118,10 +112,10 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       return row_tip(*call);
     case Qt::BackgroundRole:
-      if (cell_warning(*call, index.column())) return WARNING_BACKGROUND;
+      if (cell_warning(*call, index.column())) return LIQUIDITY_WARNING_BACKGROUND;
       return {};
     case Qt::ForegroundRole:
-      if (cell_warning(*call, index.column())) return WARNING_TEXT;
+      if (cell_warning(*call, index.column())) return LIQUIDITY_WARNING_TEXT;
       return {};
     case Qt::TextAlignmentRole:
       return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +30,23 @@ constexpr int FIXED_COLUMNS = STRIKE_COLUMN + 1;
 // Rows measured when the columns are fitted to their texts: enough to see the widest figures
 // without reading every row of a large comparison.
 constexpr int MEASURED_ROWS = 200;
+
+// Room for the sort arrow in the sorted column only. Qt's header keeps that room in every
+// column, which costs the table the width of two columns at 1280 pixels; a column that becomes
+// the sorted one is widened for its arrow when needed.
+class SortedColumnHeader final : public QHeaderView {
+ public:
+  explicit SortedColumnHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+ protected:
+  QSize sectionSizeFromContents(int logical_index) const override {
+    QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+    if (isSortIndicatorShown() && logical_index != sortIndicatorSection()) {
+      size.rwidth() -= size.height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    }
+    return size;
+  }
+};
 
 }  // namespace
 
@@ -101,6 +119,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
 
   table_ = new QTableView;
   table_->setObjectName(QStringLiteral("compareTable"));
+  table_->setHorizontalHeader(new SortedColumnHeader(table_));
   table_->setModel(filter_);
   table_->setSortingEnabled(true);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -157,6 +176,10 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   connect(table_->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
           [this](int column, Qt::SortOrder order) {
             fixed_->horizontalHeader()->setSortIndicator(column, order);
+            auto* header = table_->horizontalHeader();
+            if (column >= 0 && header->sectionSize(column) < header->sectionSizeHint(column)) {
+              header->resizeSection(column, header->sectionSizeHint(column));
+            }
           });
 
   auto* top = new QHBoxLayout;

@@ -3,9 +3,12 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <algorithm>
+#include <limits>
 
 #include "leap_desktop/figure_text.hpp"
+#include "leap_desktop/liquidity.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -28,10 +31,36 @@ const Heading HEADINGS[COMPARE_COLUMNS] = {
     {"BE move", "Breakeven move: how far the stock must rise by expiry to break even."},
     {"PoP", "Chance of profit: the model's chance that the stock ends above the breakeven."},
     {"Lev.", "Leverage: dollars of stock exposure per dollar paid."},
+    {"OI",
+     "Open interest: contracts open. Under %1, a quote may be stale and a fill far from "
+     "the midpoint."},
+    {"Spread",
+     "Spread: ask \u2212 bid in percent of the premium. Above %1%, a buyer loses that "
+     "much the moment the order fills."},
 };
 
 double delta_per_contract(const leap::ComparedCall& call) {
   return call.analysis.delta / leap::SHARES_PER_CONTRACT;
+}
+
+LiquidityWarnings warnings_of(const leap::ComparedCall& call) {
+  return liquidity_warnings(call.open_interest, call.spread_pct);
+}
+
+// Whether `column` holds a figure that warns: the open interest of a thin call, the spread of
+// a wide one. Asked for every cell painted, so without making the sentences.
+bool warns(const leap::ComparedCall& call, int column) {
+  return (column == OPEN_INTEREST_COLUMN && is_thin(call.open_interest)) ||
+         (column == SPREAD_COLUMN && is_wide(call.spread_pct));
+}
+
+// The mark's reason on the marked row, then why the call may be hard to trade.
+QVariant row_tip(bool marked, const LiquidityWarnings& warnings) {
+  QStringList lines;
+  if (marked) lines.push_back(QString::fromUtf8(HEADINGS[MARK_COLUMN].tip));
+  const QString why = liquidity_tip(warnings);
+  if (!why.isEmpty()) lines.push_back(why);
+  return lines.isEmpty() ? QVariant() : QVariant(lines.join('\n'));
 }
 
 }  // namespace
@@ -94,11 +123,13 @@ QVariant CompareTableModel::data(const QModelIndex& index, int role) const {
         return bold;
       }
     case Qt::BackgroundRole:
+      if (warns(call, index.column())) return QBrush(LIQUIDITY_WARNING_BACKGROUND);
       return marked ? QVariant(QBrush(QColor(255, 243, 196))) : QVariant();
     case Qt::ForegroundRole:
+      if (warns(call, index.column())) return QBrush(LIQUIDITY_WARNING_TEXT);
       return marked ? QVariant(QBrush(QColor(20, 20, 20))) : QVariant();
     case Qt::ToolTipRole:
-      return marked ? QVariant(QString::fromUtf8(HEADINGS[MARK_COLUMN].tip)) : QVariant();
+      return row_tip(marked, warnings_of(call));
     default:
       return {};
   }
@@ -127,6 +158,10 @@ QVariant CompareTableModel::text(const leap::ComparedCall& call, int column) con
       return percent_text(a.probability_of_profit * 100.0);
     case LEVERAGE_COLUMN:
       return number_text(a.leverage, 1) + QStringLiteral("\u00d7");
+    case OPEN_INTEREST_COLUMN:
+      return open_interest_cell(call.open_interest);
+    case SPREAD_COLUMN:
+      return spread_cell(call.spread_pct);
     default:
       return {};
   }
@@ -155,6 +190,10 @@ QVariant CompareTableModel::number(const leap::ComparedCall& call, int column) c
       return a.probability_of_profit;
     case LEVERAGE_COLUMN:
       return a.leverage;
+    case OPEN_INTEREST_COLUMN:
+      return call.open_interest ? static_cast<double>(*call.open_interest) : -1.0;
+    case SPREAD_COLUMN:
+      return call.spread_pct.value_or(std::numeric_limits<double>::infinity());
     default:
       return {};
   }
@@ -163,8 +202,12 @@ QVariant CompareTableModel::number(const leap::ComparedCall& call, int column) c
 QVariant CompareTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= COMPARE_COLUMNS) return {};
   if (role == Qt::DisplayRole) return QString::fromUtf8(HEADINGS[section].text);
-  if (role == Qt::ToolTipRole) return QString::fromUtf8(HEADINGS[section].tip);
-  return {};
+  if (role != Qt::ToolTipRole) return {};
+  const QString tip = QString::fromUtf8(HEADINGS[section].tip);
+  // The limits of the liquidity rule, from the rule itself.
+  if (section == OPEN_INTEREST_COLUMN) return tip.arg(THIN_OPEN_INTEREST);
+  if (section == SPREAD_COLUMN) return tip.arg(WIDE_SPREAD_PCT);
+  return tip;
 }
 
 }  // namespace leap_desktop

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
@@ -162,6 +163,7 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
 void LeapDesktopApp::_clear_calls() {
   call_model_->clear();
   selected_call_.reset();
+  call_liquidity_->show_call(std::nullopt);
   selection_label_->set_full_text(QStringLiteral("Select a call contract above"));
   calculate_button_->setEnabled(false);
 }
@@ -172,6 +174,7 @@ void LeapDesktopApp::contract_selected() {
   const auto call = call_model_->call(*row);
   if (!call) return;
   selected_call_ = call;
+  call_liquidity_->show_call(selected_call_);
   selection_label_->set_full_text(selection_line(symbol_, *selected_call_));
   calculate_button_->setEnabled(true);
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -230,7 +231,12 @@ void LeapDesktopApp::build_call_section(QBoxLayout* column) {
   call_table_ = new CallTable(call_model_);
   call_table_->setObjectName(QStringLiteral("contract_table"));
   call_table_->verticalScrollBar()->setObjectName(QStringLiteral("scroll"));
-  column_in(table_frame)->addWidget(call_table_);
+  call_liquidity_ = new CallLiquidityLine;
+  call_liquidity_->setObjectName(QStringLiteral("call_liquidity"));
+  set_style_name(call_liquidity_, "Hint");
+  QVBoxLayout* table_column = column_in(table_frame);
+  table_column->addWidget(call_table_);
+  table_column->addWidget(call_liquidity_);
   column->addSpacing(6);
   column->addWidget(table_frame);
   column->addSpacing(12);

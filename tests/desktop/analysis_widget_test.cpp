@@ -12,6 +12,7 @@
 #include <leap_chart/leap_chart.hpp>
 
 #include "leap_desktop/analysis_panel.hpp"
+#include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/payoff_chart.hpp"
 #include "leap_desktop/results_notebook.hpp"
@@ -296,6 +297,36 @@ class AnalysisWidgetTest : public QObject {
     QCOMPARE(bid_ask.data(Qt::BackgroundRole).isValid(), spread_marked);
     QVERIFY(!model.index(0, 1).data(Qt::BackgroundRole).isValid());
     QVERIFY(!model.index(0, 3).data(Qt::BackgroundRole).isValid());
+  }
+
+  // The line under the call table: the selected call's figures, marked as the table marks it.
+  void call_liquidity_line_shows_the_selected_call() {
+    CallLiquidityLine line;
+    const QString dot = QStringLiteral(" \u00b7 ");
+    line.show_call(leap::CallChoice{100.0, 10.0, 9.8, 10.2, 20.0, 3545, 141, 4.0});
+    QCOMPARE(line.text(),
+             "Open interest 3,545" + dot + "volume 141" + dot + "spread 4.0% of the premium");
+    QVERIFY(!line.marked() && line.toolTip().isEmpty() && line.styleSheet().isEmpty());
+    const int height = line.sizeHint().height();
+
+    line.show_call(leap::CallChoice{100.0, 10.0, 9.0, 11.0, 20.0, 40, std::nullopt, 20.0});
+    QCOMPARE(line.text(), "\u26A0 Open interest 40" + dot + "volume \u2014" + dot +
+                              "spread 20.0% of the premium");
+    QVERIFY(line.marked() && !line.styleSheet().isEmpty());
+    const QStringList why = line.toolTip().split('\n');
+    QCOMPARE(why.size(), 2);
+    QVERIFY(why[0].startsWith(QStringLiteral("Open interest is only 40:")));
+    QVERIFY(why[1].startsWith(QStringLiteral("The spread is 20.0% of the premium:")));
+
+    line.show_call(
+        leap::CallChoice{100.0, 10.0, 0.0, 10.0, 20.0, std::nullopt, std::nullopt, std::nullopt});
+    QCOMPARE(line.text(),
+             "Open interest \u2014" + dot + "volume \u2014" + dot + "spread not quoted");
+    QVERIFY(!line.marked() && line.styleSheet().isEmpty());
+
+    line.show_call(std::nullopt);
+    QVERIFY(line.text().isEmpty() && line.toolTip().isEmpty());
+    QCOMPARE(line.sizeHint().height(), height);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEventLoop>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -14,28 +15,37 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "example_setups.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
+#include "leap_desktop/liquidity.hpp"
 #include "widget_fixture.hpp"
 
 namespace leap_desktop::testing {
 namespace {
 
-// Two LEAP expirations of NVDA at 140.25, the later one dearer.
+// Two LEAP expirations of NVDA at 140.25, the later one dearer; the same open interest for a
+// strike in both, none given for the 160s.
 leap::testing::FakeSymbol nvda() {
   leap::testing::FakeSymbol symbol;
   symbol.last_price = 140.25;
   const std::vector<std::array<double, 4>> calls = {{90, 55, 56, 0.50},  {100, 47, 48, 0.48},
                                                     {120, 34, 35, 0.47}, {140, 24, 25, 0.46},
                                                     {160, 17, 18, 0.45}, {200, 8, 9, 0.44}};
+  const std::map<double, double> open_interest = {
+      {90, 2100}, {100, 40}, {120, 950}, {140, 5400}, {200, 300}};
   for (const auto& [days, dearer] : std::vector<std::pair<int, double>>{{400, 1.0}, {700, 1.3}}) {
     const std::string expiry = date_in(days);
     symbol.expirations.push_back(expiry);
     for (const auto& [strike, bid, ask, iv] : calls) {
-      symbol.chains[expiry].push_back(call_row(strike, bid * dearer, ask * dearer, iv));
+      auto row = call_row(strike, bid * dearer, ask * dearer, iv);
+      if (const auto open = open_interest.find(strike); open != open_interest.end()) {
+        row.open_interest = open->second;
+      }
+      symbol.chains[expiry].push_back(row);
     }
   }
   return symbol;
@@ -103,9 +113,9 @@ class CompareTabTest : public QObject {
 
   void sorts_by_number_data() {
     QTest::addColumn<int>("column");
-    for (const int column :
-         {DTE_COLUMN, STRIKE_COLUMN, PREMIUM_COLUMN, DELTA_COLUMN, EXTRINSIC_COLUMN,
-          BREAKEVEN_COLUMN, PROBABILITY_COLUMN, LEVERAGE_COLUMN}) {
+    for (const int column : {DTE_COLUMN, STRIKE_COLUMN, PREMIUM_COLUMN, DELTA_COLUMN,
+                             EXTRINSIC_COLUMN, BREAKEVEN_COLUMN, PROBABILITY_COLUMN,
+                             LEVERAGE_COLUMN, OPEN_INTEREST_COLUMN, SPREAD_COLUMN}) {
       QTest::addRow("column %d", column) << column;
     }
   }
@@ -115,6 +125,9 @@ class CompareTabTest : public QObject {
     load_nvda();
     for (const auto order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
       tab_->table()->sortByColumn(column, order);
+      // The sorted column has room for its arrow.
+      const auto* header = tab_->table()->horizontalHeader();
+      QVERIFY(header->sectionSize(column) >= header->sectionSizeHint(column));
       for (int row = 1; row < proxy()->rowCount(); ++row) {
         const double before = proxy()->index(row - 1, column).data(SORT_ROLE).toDouble();
         const double after = proxy()->index(row, column).data(SORT_ROLE).toDouble();
@@ -126,6 +139,92 @@ class CompareTabTest : public QObject {
     tab_->table()->sortByColumn(STRIKE_COLUMN, Qt::AscendingOrder);
     QCOMPARE(proxy()->index(0, STRIKE_COLUMN).data().toString(), QStringLiteral("$90.00"));
     QCOMPARE(proxy()->index(2, STRIKE_COLUMN).data().toString(), QStringLiteral("$100.00"));
+
+    // As text "2,100" would come before "300"; an open interest not given comes first.
+    tab_->table()->sortByColumn(OPEN_INTEREST_COLUMN, Qt::AscendingOrder);
+    QStringList shown;
+    for (int row = 0; row < proxy()->rowCount(); row += 2) {
+      shown << proxy()->index(row, OPEN_INTEREST_COLUMN).data().toString();
+    }
+    QCOMPARE(shown, QStringList({QStringLiteral("\u2014"), "40", "300", "950", "2,100", "5,400"}));
+  }
+
+  // The liquidity columns of the 400-day calls: spread (ask - bid) / midpoint, 1 / 55.5 for
+  // the 90s; the 100s thin, the 200s' spread of 1 / 8.5 wide, the 90s the marked row.
+  void marks_thin_and_wide_spread_rows_data() {
+    QTest::addColumn<double>("strike");
+    QTest::addColumn<QString>("open_interest");
+    QTest::addColumn<QString>("spread");
+    QTest::addColumn<bool>("thin");
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<QStringList>("tip");
+    const QString star =
+        QStringLiteral("Lowest time value per month among calls with delta \u2265 0.70");
+    const QString thin = QStringLiteral(
+        "Open interest is only 40: with so few contracts open the quote may be stale and a fill "
+        "may land far from the midpoint.");
+    const QString wide = QStringLiteral(
+        "The spread is 11.8% of the premium: buying at the ask and selling at the bid loses that "
+        "much before the stock moves at all.");
+    QTest::newRow("marked, liquid") << 90.0 << "2,100"
+                                    << "1.8%" << false << false << QStringList{star};
+    QTest::newRow("thin") << 100.0 << "40"
+                          << "2.1%" << true << false << QStringList{thin};
+    QTest::newRow("liquid") << 140.0 << "5,400"
+                            << "4.1%" << false << false << QStringList{};
+    QTest::newRow("not given") << 160.0 << "\u2014"
+                               << "5.7%" << false << false << QStringList{};
+    QTest::newRow("wide spread") << 200.0 << "300"
+                                 << "11.8%" << false << true << QStringList{wide};
+  }
+
+  void marks_thin_and_wide_spread_rows() {
+    QFETCH(double, strike);
+    QFETCH(QString, open_interest);
+    QFETCH(QString, spread);
+    QFETCH(bool, thin);
+    QFETCH(bool, wide);
+    QFETCH(QStringList, tip);
+    load_nvda();
+    int found = -1;
+    for (int row = 0; row < proxy()->rowCount(); ++row) {
+      const QModelIndex cell = proxy()->index(row, STRIKE_COLUMN);
+      if (cell.data(STRIKE_ROLE).toDouble() == strike &&
+          cell.data(EXPIRATION_ROLE).toString().toStdString() == date_in(400)) {
+        found = row;
+      }
+    }
+    QVERIFY(found >= 0);
+    const auto cell = [&](int column) { return proxy()->index(found, column); };
+    QCOMPARE(cell(OPEN_INTEREST_COLUMN).data().toString(), open_interest);
+    QCOMPARE(cell(SPREAD_COLUMN).data().toString(), spread);
+    const QBrush warning(LIQUIDITY_WARNING_BACKGROUND);
+    QCOMPARE(cell(OPEN_INTEREST_COLUMN).data(Qt::BackgroundRole) == QVariant(warning), thin);
+    QCOMPARE(cell(SPREAD_COLUMN).data(Qt::BackgroundRole) == QVariant(warning), wide);
+    const QVariant warning_text{QBrush(LIQUIDITY_WARNING_TEXT)};
+    QCOMPARE(cell(OPEN_INTEREST_COLUMN).data(Qt::ForegroundRole) == warning_text, thin);
+    QCOMPARE(cell(SPREAD_COLUMN).data(Qt::ForegroundRole) == warning_text, wide);
+    // The other figures keep their colours; every cell of the row says why.
+    for (int column = 0; column < COMPARE_COLUMNS; ++column) {
+      if (column != OPEN_INTEREST_COLUMN && column != SPREAD_COLUMN) {
+        QVERIFY(cell(column).data(Qt::BackgroundRole) != QVariant(warning));
+      }
+      const QString shown = cell(column).data(Qt::ToolTipRole).toString();
+      QCOMPARE(shown.isEmpty() ? QStringList{} : shown.split('\n'), tip);
+    }
+  }
+
+  void liquidity_headings_say_what_they_mean() {
+    const auto* model = tab_->table()->model();
+    QCOMPARE(model->headerData(OPEN_INTEREST_COLUMN, Qt::Horizontal).toString(),
+             QStringLiteral("OI"));
+    QCOMPARE(model->headerData(SPREAD_COLUMN, Qt::Horizontal).toString(), QStringLiteral("Spread"));
+    QCOMPARE(model->headerData(OPEN_INTEREST_COLUMN, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Open interest: contracts open. Under 100, a quote may be stale and a "
+                            "fill far from the midpoint."));
+    QCOMPARE(model->headerData(SPREAD_COLUMN, Qt::Horizontal, Qt::ToolTipRole).toString(),
+             QStringLiteral("Spread: ask \u2212 bid in percent of the premium. Above 10%, a buyer "
+                            "loses that much the moment the order fills."));
   }
 
   // Shown deltas of the fixture (from leap-cli's comparison of the same chains): 400 days

@@ -21,12 +21,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <atomic>
 #include <condition_variable>
 #include <leap_chart/leap_chart.hpp>
 #include <leap_chart/profit_picture.hpp>
 #include <mutex>
 
+#include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -40,9 +42,16 @@
 namespace leap_desktop::testing {
 namespace {
 
-const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
-                                           call_row(150, 16.2, 16.8, 0.44),
-                                           call_row(160, 12.1, 12.5, 0.43)};
+// A call as listed with its open interest and volume, which the tables show.
+leap::ChainRow traded(leap::ChainRow row, double open_interest, double volume) {
+  row.open_interest = open_interest;
+  row.volume = volume;
+  return row;
+}
+
+const std::vector<leap::ChainRow> CHAIN = {traded(call_row(140, 21.0, 21.6, 0.45), 128'450, 2'310),
+                                           traded(call_row(150, 16.2, 16.8, 0.44), 9'310, 412),
+                                           traded(call_row(160, 12.1, 12.5, 0.43), 75, 0)};
 
 // A pointer move without a button, delivered as the window system delivers it.
 void move_pointer(QWidget* widget, QPoint at) {
@@ -482,6 +491,49 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(status->text(),
              QStringLiteral("Nothing to compare: $ZZZZ could not be loaded. ") +
                  QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
+  }
+
+  // The selected call's open interest, volume and spread show whole under the call table, at
+  // the smallest size and the opening one; a thin call is marked. Spreads by hand: 0.60 / 21.30 and
+  // 0.40 / 12.30 of the midpoint.
+  void call_liquidity_line_fits_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize(980, 680);
+    QTest::newRow("opening size") << QSize(1280, 820);
+  }
+  void call_liquidity_line_fits() {
+    QFETCH(QSize, size);
+    CalculatedWindow w;
+    w.window.app->resize(size);
+    QTRY_COMPARE(w.window.app->size(), size);
+    auto* line = w.child<CallLiquidityLine>("call_liquidity");
+    auto* scroll = w.child<QScrollArea>("controls_scroll");
+    QCOMPARE(line->text(), QStringLiteral("Open interest 9,310 \u00b7 volume 412 \u00b7 spread "
+                                          "3.6% of the premium"));
+    const struct {
+      int row;
+      const char* text;
+      bool marked;
+    } calls[] = {
+        {0, "Open interest 128,450 \u00b7 volume 2,310 \u00b7 spread 2.8% of the premium", false},
+        {2, "\u26A0 Open interest 75 \u00b7 volume 0 \u00b7 spread 3.3% of the premium", true},
+    };
+    for (const auto& call : calls) {
+      w.ui.contract_table->selectionModel()->setCurrentIndex(
+          w.ui.contract_table->model()->index(call.row, 0),
+          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+      QCOMPARE(line->text(), QString::fromUtf8(call.text));
+      QCOMPARE(line->marked(), call.marked);
+      QCOMPARE(line->toolTip().startsWith(QStringLiteral("Open interest is only 75:")),
+               call.marked);
+      QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->contentsRect().width(),
+               qPrintable(QString::number(line->contentsRect().width())));
+      const QRect shown(line->mapTo(scroll->widget(), QPoint(0, 0)), line->size());
+      QVERIFY(scroll->widget()->rect().contains(shown));
+      QVERIFY(shown.right() < scroll->viewport()->width());
+    }
+    // The controls already scroll a little at the smallest size; at the opening size they fit.
+    if (size == QSize(1280, 820)) QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
   }
 
   // At 1280 x 820 every column shows without scrolling sideways; narrower, the table scrolls

@@ -121,6 +121,7 @@ class WindowTest : public QObject {
         {"expiration_combo", "controls", "QComboBox"},
         {"table_frame", "controls", "QFrame"},
         {"contract_table", "table_frame", "leap_desktop::CallTable"},
+        {"call_liquidity", "table_frame", "leap_desktop::CallLiquidityLine"},
         {"scroll", "contract_table", "QScrollBar"},
         {"action_card", "controls", "QFrame"},
         {"selection_label", "action_card", "leap_desktop::StatusLine"},

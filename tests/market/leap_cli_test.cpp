@@ -501,6 +501,19 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   }
   EXPECT_EQ(blocks, 8);  // the demo's LEAP expirations
 
+  // The first block's heading, its thin 75 call (the pick) and its 150 call, figured by hand
+  // from the local server's chain: Black-Scholes at IV 48 % and r 4 % for 276 days, bid and ask
+  // 2 % either side, open interest 4,000 x exp(-((strike / 140.25 - 1) / 0.2)^2).
+  EXPECT_THAT(run.out, HasSubstr("\nOI: open interest; spread: ask - bid in % of the premium; "
+                                 "-: not quoted.\n"));
+  EXPECT_THAT(
+      run.out,
+      HasSubstr(" (276 DTE)\n"
+                "    Strike    Premium  Delta  Extrinsic/mo  BE move     PoP       OI  Spread\n"
+                "*      $75     $68.51   0.96        $35.95    +2.3%   42.4%       18    4.0%\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n      $150     $21.07   0.55       $232.36   +22.0%   27.0%    "
+                                 "3,545    4.0%\n"));
+
   // The stock-like call whose time value costs least per month.
   const ComparedCall* cheapest = nullptr;
   for (const auto& row : expected.rows) {
@@ -512,7 +525,7 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   ASSERT_NE(cheapest, nullptr);
   ASSERT_EQ(marked.size(), 1u);
   const std::string strike = "$" + format_general(cheapest->strike);
-  EXPECT_THAT(marked[0], StartsWith("* " + std::string(9 - strike.size(), ' ') + strike + " "));
+  EXPECT_THAT(marked[0], StartsWith("* " + std::string(8 - strike.size(), ' ') + strike + " "));
 }
 
 TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {

@@ -23,10 +23,14 @@ enum CompareColumn {
   BREAKEVEN_COLUMN,
   PROBABILITY_COLUMN,
   LEVERAGE_COLUMN,
+  OPEN_INTEREST_COLUMN,
+  SPREAD_COLUMN,
   COMPARE_COLUMNS
 };
 
-// Each cell's number, by which the table sorts (the text is only for show).
+// Each cell's number, by which the table sorts (the text is only for show). An open interest
+// the service did not give sorts below every count, a spread not quoted above every spread:
+// ascending, the calls least known to be tradable come first and last respectively.
 inline constexpr int SORT_ROLE = Qt::UserRole + 1;
 // The delta per contract as shown (two decimals), on every cell: what the filter compares.
 inline constexpr int SHOWN_DELTA_ROLE = Qt::UserRole + 2;
@@ -34,6 +38,10 @@ inline constexpr int SHOWN_DELTA_ROLE = Qt::UserRole + 2;
 inline constexpr int EXPIRATION_ROLE = Qt::UserRole + 3;
 inline constexpr int STRIKE_ROLE = Qt::UserRole + 4;
 
+// A thin call (open interest under THIN_OPEN_INTEREST) has its OI cell marked, one with a
+// spread above WIDE_SPREAD_PCT its Spread cell, in the call table's colours; every cell of such
+// a row says why in its tooltip.
+//
 // The compared calls as a table: texts are made when a cell is shown, so that a comparison of
 // any size costs one row of memory per call. Rows are added in steps (append_rows), so that a
 // large comparison never holds the UI thread for long.

@@ -24,6 +24,7 @@ class QPushButton;
 
 namespace leap_desktop {
 
+class CallLiquidityLine;
 class CallTable;
 class CallTableModel;
 class ResultsNotebook;
@@ -163,6 +164,7 @@ class LeapDesktopApp final : public QMainWindow {
   QComboBox* expiration_combo_ = nullptr;
   CallTableModel* call_model_ = nullptr;
   CallTable* call_table_ = nullptr;
+  CallLiquidityLine* call_liquidity_ = nullptr;
   StatusLine* selection_label_ = nullptr;
   QLineEdit* contracts_entry_ = nullptr;
   QPushButton* calculate_button_ = nullptr;
