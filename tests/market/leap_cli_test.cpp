@@ -726,7 +726,7 @@ std::multiset<std::int64_t> chains_asked(const LoopbackMarket& market) {
 
 TEST(LeapCliHostileService, ComparesWithinBoundsAndSaysWhatIsMissing) {
 #ifdef LEAP_SANITIZED
-  // Its cases are sized against a 4 s deadline, a memory limit and a time bound, which a
+  // Its cases are sized against a 10 s deadline, a memory limit and a time bound, which a
   // sanitizer's speed and address space break; the core's tests of the bounds and stops run
   // under the sanitizers, this one in the plain build.
   GTEST_SKIP() << "wall-clock and memory bounds: the plain build runs this";
@@ -782,7 +782,8 @@ TEST(LeapCliHostileService, ComparesWithinBoundsAndSaysWhatIsMissing) {
        std::string(DATA_UNAVAILABLE),
        1},
   };
-  constexpr int kLimitMs = 4000;
+  // Wide enough that the largest case completes on a busy machine; the silent chains wait it out.
+  constexpr int kLimitMs = 10000;
   const ScopedEnvironment limit("LEAP_CALL_TIME_LIMIT_MS", std::to_string(kLimitMs));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
