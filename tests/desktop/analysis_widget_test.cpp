@@ -11,6 +11,7 @@
 #include <leap/analysis.hpp>
 #include <leap_chart/leap_chart.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/payoff_chart.hpp"
@@ -301,5 +302,5 @@ class AnalysisWidgetTest : public QObject {
 
 }  // namespace leap_desktop::testing
 
-QTEST_MAIN(leap_desktop::testing::AnalysisWidgetTest)
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::AnalysisWidgetTest)
 #include "analysis_widget_test.moc"

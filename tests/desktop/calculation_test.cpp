@@ -13,11 +13,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -549,12 +549,7 @@ class CalculationTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_calculation_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<CalculationTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::CalculationTest)
 #include "calculation_test.moc"

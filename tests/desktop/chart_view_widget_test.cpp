@@ -14,6 +14,7 @@
 #include <cmath>
 #include <leap_chart/leap_chart.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
@@ -429,7 +430,7 @@ class ChartViewWidgetTest : public QObject {
     QTemporaryDir folder;
     const QString path =
         folder.path() + (writable ? QStringLiteral("/grid.csv") : QStringLiteral("/none/grid.csv"));
-    ScriptedDialogs dialogs;
+    RecordingDialogs dialogs;
     if (chosen) dialogs.save_answer = path;
 
     QCOMPARE(int(export_grid_csv(view_.get(), dialogs, *view_->grid(),
@@ -461,12 +462,7 @@ class ChartViewWidgetTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_chart_view_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ChartViewWidgetTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ChartViewWidgetTest)
 #include "chart_view_widget_test.moc"

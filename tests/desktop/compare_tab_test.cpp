@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "widget_fixture.hpp"
 
@@ -316,12 +317,7 @@ class CompareTabTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_compare_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<CompareTabTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::CompareTabTest)
 #include "compare_tab_test.moc"

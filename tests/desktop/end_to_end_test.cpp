@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
@@ -190,5 +191,5 @@ class EndToEndTest : public QObject {
 
 }  // namespace leap_desktop::testing
 
-QTEST_MAIN(leap_desktop::testing::EndToEndTest)
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::EndToEndTest)
 #include "end_to_end_test.moc"

@@ -27,6 +27,7 @@
 #include <leap_chart/profit_picture.hpp>
 #include <mutex>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -34,7 +35,6 @@
 #include "leap_desktop/figure_text.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -141,7 +141,10 @@ struct CalculatedWindow {
     window.load(QStringLiteral("NVDA"));
     ui.contracts_entry->setText(QStringLiteral("2"));
     QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
-    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+    // A constructor cannot return from the test: record the failure, the test reports it.
+    if (!window.wait_for_jobs()) {
+      QTest::qFail("the calculation did not finish", __FILE__, __LINE__);
+    }
   }
 
   template <typename T>
@@ -564,12 +567,7 @@ class ResultsToolsTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_results_tools_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ResultsToolsTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ResultsToolsTest)
 #include "results_tools_test.moc"

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <leap/analysis.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/what_if_controls.hpp"
@@ -133,12 +134,7 @@ class WhatIfWidgetTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_what_if_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<WhatIfWidgetTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::WhatIfWidgetTest)
 #include "what_if_widget_test.moc"
