@@ -27,6 +27,30 @@ T* child(QWidget& parent, const char* name) {
   return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
+// The demo's position as of 2025-12-30: NVDA at $140.25, two $150 calls 430 days out at the
+// $27.71 midpoint (bid 27.50, ask 27.92), IV 48 %, targets at +10/20/30/50 % of the price.
+leap::LeapSetup fixed_setup() {
+  leap::LeapSetup s{};
+  s.symbol = "NVDA";
+  s.current_price = 140.25;
+  s.expiration = "2027-03-05";
+  s.dte = 430;
+  s.strike = 150.0;
+  s.premium = 27.71;
+  s.bid = 27.50;
+  s.ask = 27.92;
+  s.implied_vol = 48.0;
+  s.contracts = 2;
+  s.total_cost = 5542.0;
+  s.breakeven = 177.71;
+  s.time_value = 5542.0;
+  s.cost_pct = 19.8;
+  s.target_profits = {
+      {10, 154.28, -4686.0}, {20, 168.30, -1882.0}, {30, 182.33, 924.0}, {50, 210.38, 6534.0}};
+  s.as_of = "2025-12-30";
+  return s;
+}
+
 }  // namespace
 
 class WhatIfWidgetTest : public QObject {
@@ -35,7 +59,7 @@ class WhatIfWidgetTest : public QObject {
   leap::LeapSetup setup_;
 
  private slots:
-  void initTestCase() { setup_ = demo_setup(); }
+  void initTestCase() { setup_ = fixed_setup(); }
 
   // The volatility moves in half points from the chain's 48 %, never below 0 or 50 points away.
   void volatility_slider_data() {
@@ -82,9 +106,8 @@ class WhatIfWidgetTest : public QObject {
     QCOMPARE(changed.last().at(0).value<leap_chart::WhatIf>().date_line, std::optional<int>(100));
     const auto* date_text = child<QLabel>(controls, "whatIfDateText");
     QCOMPARE(date_text->text(), QStringLiteral("2026-06-09"));
-    QCOMPARE(date_text->toolTip(),
-             "Day 100, " + QString::number(setup_.dte - 100) + " days to expiry");
-    QCOMPARE(child<QSlider>(controls, "whatIfDateSlider")->maximum(), setup_.dte);
+    QCOMPARE(date_text->toolTip(), QStringLiteral("Day 100, 330 days to expiry"));
+    QCOMPARE(child<QSlider>(controls, "whatIfDateSlider")->maximum(), 430);
 
     child<QSlider>(controls, "whatIfVolatilitySlider")->setValue(10);
     QTest::mouseClick(child<QPushButton>(controls, "whatIfReset"), Qt::LeftButton);
@@ -94,34 +117,39 @@ class WhatIfWidgetTest : public QObject {
     QCOMPARE(changed.count(), 3);
   }
 
+  // Worked out apart from the code, with the textbook Black-Scholes formulas (r 4 %, 365 days,
+  // T = 430/365, sigma 0.48): d1 = 0.22194, d2 = -0.29905; per share N(d1) = 0.58782, value
+  // $27.7147 (so the edge rounds to $0.00, shown unsigned); probabilities N(d2) at each level.
   void analysis_shows_each_figure_with_its_unit() {
     AnalysisPanel panel;
     panel.set_setup(setup_);
-    const auto a = leap::analyze_setup(setup_);
     struct Expected {
       const char* name;
       QString text;
     };
     const std::vector<Expected> figures = {
-        {"analysisDelta", QString::number(a.delta, 'f', 1) + " shares"},
-        {"analysisGamma", QString::number(a.gamma, 'f', 2) + " shares per $1"},
-        {"analysisTheta", dollars_text(a.theta_per_day) + " per day"},
-        {"analysisVega", "+" + dollars_text(a.vega_per_point) + " per point of volatility"},
-        {"analysisProbabilityOfProfit",
-         QString::number(a.probability_of_profit * 100, 'f', 1) + "\u00a0%"},
-        {"analysisTarget0", QString::number(a.probability_at_targets[0] * 100, 'f', 1) + "\u00a0%"},
-        {"analysisTarget3", QString::number(a.probability_at_targets[3] * 100, 'f', 1) + "\u00a0%"},
-        {"analysisModelValue", dollars_text(a.model_value) + " per share vs $27.71 premium"},
+        {"analysisDelta", QStringLiteral("117.6 shares")},
+        {"analysisGamma", QStringLiteral("1.07 shares per $1")},
+        {"analysisTheta", QStringLiteral("-$7.81 per day")},
+        {"analysisVega", QStringLiteral("+$118.50 per point of volatility")},
+        {"analysisRho", QStringLiteral("+$128.95 per point of the rate")},
+        {"analysisProbabilityOfProfit", QStringLiteral("26.6\u00a0%")},
+        {"analysisTarget0", QStringLiteral("36.2\u00a0% (stock at $154.28)")},
+        {"analysisTarget1", QStringLiteral("30.2\u00a0% (stock at $168.30)")},
+        {"analysisTarget2", QStringLiteral("25.0\u00a0% (stock at $182.33)")},
+        {"analysisTarget3", QStringLiteral("17.1\u00a0% (stock at $210.38)")},
+        {"analysisModelValue",
+         QStringLiteral("$27.71 per share vs $27.71 premium, a difference of $0.00")},
+        {"analysisExpectedProfit", QStringLiteral("+$268.39")},
+        {"analysisBreakevenMove", QStringLiteral("+26.7\u00a0%")},
+        {"analysisLeverage", QStringLiteral("3.0\u00d7")},
     };
     for (const auto& figure : figures) {
       auto* label = child<QLabel>(panel, figure.name);
       QVERIFY2(label != nullptr, figure.name);
-      QVERIFY2(label->text().startsWith(figure.text),
-               qPrintable(QString::fromLatin1(figure.name) + ": " + label->text()));
+      QCOMPARE(label->text(), figure.text);
       QVERIFY2(!label->toolTip().isEmpty(), figure.name);
     }
-    // Rising volatility helps a long call; time works against it.
-    QVERIFY(a.vega_per_point > 0 && a.theta_per_day < 0);
     QVERIFY(panel.report_text().contains(QStringLiteral("Delta: ")));
     QVERIFY(child<QLabel>(panel, "analysisNotes")->isHidden());
 
