@@ -63,7 +63,7 @@ void show_chart(TestWindow& window, std::vector<std::uint8_t> png) {
 
 // The room the chart has in its view: what the fit rules call the label.
 QSize room_of(const ProfitChartView& view) {
-  return view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"))->size();
+  return view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"))->size();
 }
 
 // Gives the chart the room `room`, as the layout does when the window changes.

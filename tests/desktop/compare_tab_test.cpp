@@ -92,20 +92,20 @@ class CompareTabTest : public QObject {
   void shows_progress_while_loading() {
     market_->hold();
     tab_->load(QStringLiteral(" nvda"));
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QStringLiteral("Comparing LEAPs for $NVDA\u2026"));
-    QVERIFY(tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QVERIFY(tab_->findChild<QProgressBar*>(QStringLiteral("compare_busy"))->isVisible());
     QVERIFY(tab_->loading());
     market_->release_all();
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QVERIFY(!tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QVERIFY(!tab_->findChild<QProgressBar*>(QStringLiteral("compare_busy"))->isVisible());
     QCOMPARE(proxy()->rowCount(), 12);
   }
 
   void failure_shows_the_message() {
     tab_->load(QStringLiteral("ZZZZ"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
     QCOMPARE(proxy()->rowCount(), 0);
   }
@@ -169,11 +169,11 @@ class CompareTabTest : public QObject {
     QFETCH(int, expiration);
     QFETCH(int, expected);
     load_nvda();
-    auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compareExpiration"));
+    auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compare_expiration"));
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(0), QStringLiteral("All expirations"));
-    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMin"))->setValue(min_delta);
-    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMax"))->setValue(max_delta);
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compare_delta_min"))->setValue(min_delta);
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compare_delta_max"))->setValue(max_delta);
     combo->setCurrentIndex(expiration);
     QCOMPARE(proxy()->rowCount(), expected);
     const QString wanted =
@@ -259,7 +259,7 @@ class CompareTabTest : public QObject {
     });
     tab_->load(QStringLiteral("BIG"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QVERIFY(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))
+    QVERIFY(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))
                 ->text()
                 .contains(QStringLiteral(
                     "\u26A0 Partial: 8 of 10 LEAP expirations read; 2 not answered in time.")));
@@ -271,7 +271,7 @@ class CompareTabTest : public QObject {
     tab_->load(QStringLiteral("NVDA"));
     tab_->clear(QStringLiteral("Cleared for $AAPL."));
     QVERIFY(!tab_->loading());
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QStringLiteral("Cleared for $AAPL."));
     market_->release_all();
     // The stopped load's answer never reaches the table.
@@ -285,7 +285,7 @@ class CompareTabTest : public QObject {
     load_nvda();
     tab_->resize(380, 400);
     QTRY_VERIFY(tab_->table()->horizontalScrollBar()->maximum() > 0);
-    auto* fixed = tab_->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    auto* fixed = tab_->findChild<QTableView*>(QStringLiteral("compare_fixed_columns"));
     QVERIFY(fixed->isVisible());
     for (int column = 0; column < COMPARE_COLUMNS; ++column) {
       QCOMPARE(fixed->isColumnHidden(column), column > STRIKE_COLUMN);

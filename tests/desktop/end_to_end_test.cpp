@@ -175,8 +175,8 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
     QVERIFY(dialogs->errors.empty());
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
-    app.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
-    auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
+    app.findChild<QPushButton*>(QStringLiteral("chart_what_if"))->click();
+    auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("what_if_volatility"));
     volatility->setValue(volatility->value() + 20.0);
     ProfitChartView* redrawn = ui.chart_label;
     QVERIFY(QTest::qWaitFor(

@@ -77,19 +77,19 @@ class WhatIfWidgetTest : public QObject {
     WhatIfControls controls;
     controls.set_setup(setup_);
     QSignalSpy changed(&controls, &WhatIfControls::whatIfChanged);
-    child<QSlider>(controls, "whatIfVolatilitySlider")->setValue(steps);
+    child<QSlider>(controls, "what_if_volatility_slider")->setValue(steps);
     QCOMPARE(changed.count(), 1);
     const auto what_if = changed.last().at(0).value<leap_chart::WhatIf>();
     QCOMPARE(what_if.implied_vol, implied_vol);
     QVERIFY(!what_if.date_line);
-    QCOMPARE(child<QDoubleSpinBox>(controls, "whatIfVolatility")->value(), *implied_vol);
+    QCOMPARE(child<QDoubleSpinBox>(controls, "what_if_volatility")->value(), *implied_vol);
   }
 
   void typing_the_chain_value_is_no_what_if() {
     WhatIfControls controls;
     controls.set_setup(setup_);
     QSignalSpy changed(&controls, &WhatIfControls::whatIfChanged);
-    auto* box = child<QDoubleSpinBox>(controls, "whatIfVolatility");
+    auto* box = child<QDoubleSpinBox>(controls, "what_if_volatility");
     box->setValue(61.3);
     box->setValue(setup_.implied_vol);
     QCOMPARE(changed.count(), 2);
@@ -101,16 +101,16 @@ class WhatIfWidgetTest : public QObject {
     const QDate today(2026, 3, 1);
     controls.set_setup(setup_, today);
     QSignalSpy changed(&controls, &WhatIfControls::whatIfChanged);
-    child<QSlider>(controls, "whatIfDateSlider")->setValue(100);
-    QVERIFY(child<QCheckBox>(controls, "whatIfDateLineOn")->isChecked());
+    child<QSlider>(controls, "what_if_date_slider")->setValue(100);
+    QVERIFY(child<QCheckBox>(controls, "what_if_date_line_on")->isChecked());
     QCOMPARE(changed.last().at(0).value<leap_chart::WhatIf>().date_line, std::optional<int>(100));
-    const auto* date_text = child<QLabel>(controls, "whatIfDateText");
+    const auto* date_text = child<QLabel>(controls, "what_if_date_text");
     QCOMPARE(date_text->text(), QStringLiteral("2026-06-09"));
     QCOMPARE(date_text->toolTip(), QStringLiteral("Day 100, 330 days to expiry"));
-    QCOMPARE(child<QSlider>(controls, "whatIfDateSlider")->maximum(), 430);
+    QCOMPARE(child<QSlider>(controls, "what_if_date_slider")->maximum(), 430);
 
-    child<QSlider>(controls, "whatIfVolatilitySlider")->setValue(10);
-    QTest::mouseClick(child<QPushButton>(controls, "whatIfReset"), Qt::LeftButton);
+    child<QSlider>(controls, "what_if_volatility_slider")->setValue(10);
+    QTest::mouseClick(child<QPushButton>(controls, "what_if_reset"), Qt::LeftButton);
     const auto last = changed.last().at(0).value<leap_chart::WhatIf>();
     QVERIFY(!last.implied_vol);
     QVERIFY(!last.date_line);
@@ -128,21 +128,21 @@ class WhatIfWidgetTest : public QObject {
       QString text;
     };
     const std::vector<Expected> figures = {
-        {"analysisDelta", QStringLiteral("117.6 shares")},
-        {"analysisGamma", QStringLiteral("1.07 shares per $1")},
-        {"analysisTheta", QStringLiteral("-$7.81 per day")},
-        {"analysisVega", QStringLiteral("+$118.50 per point of volatility")},
-        {"analysisRho", QStringLiteral("+$128.95 per point of the rate")},
-        {"analysisProbabilityOfProfit", QStringLiteral("26.6\u00a0%")},
-        {"analysisTarget0", QStringLiteral("36.2\u00a0% (stock at $154.28)")},
-        {"analysisTarget1", QStringLiteral("30.2\u00a0% (stock at $168.30)")},
-        {"analysisTarget2", QStringLiteral("25.0\u00a0% (stock at $182.33)")},
-        {"analysisTarget3", QStringLiteral("17.1\u00a0% (stock at $210.38)")},
-        {"analysisModelValue",
+        {"analysis_delta", QStringLiteral("117.6 shares")},
+        {"analysis_gamma", QStringLiteral("1.07 shares per $1")},
+        {"analysis_theta", QStringLiteral("-$7.81 per day")},
+        {"analysis_vega", QStringLiteral("+$118.50 per point of volatility")},
+        {"analysis_rho", QStringLiteral("+$128.95 per point of the rate")},
+        {"analysis_probability_of_profit", QStringLiteral("26.6\u00a0%")},
+        {"analysis_target_0", QStringLiteral("36.2\u00a0% (stock at $154.28)")},
+        {"analysis_target_1", QStringLiteral("30.2\u00a0% (stock at $168.30)")},
+        {"analysis_target_2", QStringLiteral("25.0\u00a0% (stock at $182.33)")},
+        {"analysis_target_3", QStringLiteral("17.1\u00a0% (stock at $210.38)")},
+        {"analysis_model_value",
          QStringLiteral("$27.71 per share vs $27.71 premium, a difference of $0.00")},
-        {"analysisExpectedProfit", QStringLiteral("+$268.39")},
-        {"analysisBreakevenMove", QStringLiteral("+26.7\u00a0%")},
-        {"analysisLeverage", QStringLiteral("3.0\u00d7")},
+        {"analysis_expected_profit", QStringLiteral("+$268.39")},
+        {"analysis_breakeven_move", QStringLiteral("+26.7\u00a0%")},
+        {"analysis_leverage", QStringLiteral("3.0\u00d7")},
     };
     for (const auto& figure : figures) {
       auto* label = child<QLabel>(panel, figure.name);
@@ -151,14 +151,14 @@ class WhatIfWidgetTest : public QObject {
       QVERIFY2(!label->toolTip().isEmpty(), figure.name);
     }
     QVERIFY(panel.report_text().contains(QStringLiteral("Delta: ")));
-    QVERIFY(child<QLabel>(panel, "analysisNotes")->isHidden());
+    QVERIFY(child<QLabel>(panel, "analysis_notes")->isHidden());
 
     copy_report(panel.report_text());
     QCOMPARE(QGuiApplication::clipboard()->text(), panel.report_text());
 
     panel.clear();
     QVERIFY(panel.report_text().isEmpty());
-    QCOMPARE(child<QLabel>(panel, "analysisDelta")->text(), QStringLiteral("\u2014"));
+    QCOMPARE(child<QLabel>(panel, "analysis_delta")->text(), QStringLiteral("\u2014"));
   }
 };
 
