@@ -1,6 +1,6 @@
 // From a change of the Analysis tab's dividend-yield field to the tab painted at 760 x 600: the
 // analysis, the payoff curves, the chart's series and axes replaced, and a paint of the panel.
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -35,12 +35,3 @@ BENCHMARK(BM_DividendChange)
     ->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -1,6 +1,5 @@
 // From a change of the what-if volatility control to the new picture painted at 920 x 723: the
 // signal, the draw on the worker, the way back to the UI thread and a paint of the view.
-// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -56,12 +55,3 @@ void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
 BENCHMARK(BM_WhatIfChangeToPaintedPicture)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

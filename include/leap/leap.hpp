@@ -16,6 +16,9 @@ namespace leap {
 
 // An expiration counts as a LEAP from this many days to expiry.
 inline constexpr int MIN_LEAP_DTE = 270;
+constexpr bool is_leap(int dte) {
+  return dte >= MIN_LEAP_DTE;
+}
 // How many expirations below MIN_LEAP_DTE are offered ahead of the LEAPs.
 inline constexpr int ADDITIONAL_NEARER_EXPIRATIONS = 5;
 // Stock-price gains, in percent over the current price, at which profits at expiry are computed.

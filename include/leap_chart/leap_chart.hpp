@@ -13,6 +13,11 @@ namespace leap_chart {
 // analysis's, so the chart and the figures beside it price with one rate.
 inline constexpr double RISK_FREE_RATE = leap::ANALYSIS_RISK_FREE_RATE;
 
+// Pixel size of every chart build_profit_chart draws (23 price rows); a picture at scale s is
+// these times s.
+inline constexpr int CHART_WIDTH = 1840;
+inline constexpr int CHART_HEIGHT = 1446;
+
 // The brand line drawn at the top right when the caller gives none.
 inline constexpr std::string_view DEFAULT_BRANDING = "Build by @Quillmere Discord Software.";
 

@@ -25,6 +25,10 @@ struct WhatIf {
   // first and last column. The column's headings are drawn in the highlight colour and the
   // column gets a 3-pixel outline.
   std::optional<int> date_line;
+
+  // No change from the calculated chart.
+  bool is_none() const { return !implied_vol && !date_line; }
+  friend bool operator==(const WhatIf&, const WhatIf&) = default;
 };
 
 // A rectangle of picture pixels: left and top included, right and bottom excluded.

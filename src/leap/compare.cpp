@@ -65,7 +65,7 @@ std::vector<ComparedCall> compared_calls(const ChainRequest& request, const std:
     const auto strike = present(row.strike);
     if (!strike || *strike < low || *strike > high) continue;
     const Premium premium = _premium(row);
-    if (!(premium.premium > 0)) continue;
+    if (!premium.usable()) continue;
     usable.push_back({*strike, &row, premium});
   }
   std::stable_sort(usable.begin(), usable.end(),
@@ -178,10 +178,7 @@ FetchedChains fetch_chains(const ChainRequest& request, const DatedExpirations& 
 
 // Each listed date once, in date order; "YYYY-MM-DD" texts sort as dates.
 DatedExpirations distinct_leaps(const DatedExpirations& future) {
-  DatedExpirations leaps;
-  for (const auto& pair : future) {
-    if (pair.second >= MIN_LEAP_DTE) leaps.push_back(pair);
-  }
+  DatedExpirations leaps = split_leaps(future).leaps;
   std::sort(leaps.begin(), leaps.end());
   leaps.erase(std::unique(leaps.begin(), leaps.end(),
                           [](const auto& a, const auto& b) { return a.first == b.first; }),

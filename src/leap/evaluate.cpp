@@ -118,7 +118,7 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   }
 
   const Premium premium = _premium(*match);
-  if (!(premium.premium > 0)) return failure(symbol, DATA_UNAVAILABLE, price);
+  if (!premium.usable()) return failure(symbol, DATA_UNAVAILABLE, price);
 
   LeapResult result;
   result.symbol = symbol;

@@ -31,6 +31,14 @@ ExpirationLookup look_up_future_expirations(const std::string& symbol, Date toda
   return lookup;
 }
 
+SplitExpirations split_leaps(const DatedExpirations& expirations) {
+  SplitExpirations split;
+  for (const auto& pair : expirations) {
+    (is_leap(pair.second) ? split.leaps : split.nearer).push_back(pair);
+  }
+  return split;
+}
+
 std::string no_leap_message(const std::string& symbol, const DatedExpirations& future) {
   if (future.empty()) return messages::no_future_options(symbol);
   const auto* longest = &future.front();

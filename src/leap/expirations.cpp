@@ -24,13 +24,9 @@ ExpirationsAnswer get_leap_expirations_on(std::string_view raw_symbol, Date toda
   std::stable_sort(kept.begin(), kept.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 
-  const auto first_leap = std::find_if(
-      kept.begin(), kept.end(), [](const auto& pair) { return pair.second >= MIN_LEAP_DTE; });
-  if (first_leap == kept.end()) return {price, {}, no_leap_message(symbol, kept)};
+  auto [leaps, offered] = split_leaps(kept);
+  if (leaps.empty()) return {price, {}, no_leap_message(symbol, kept)};
 
-  DatedExpirations offered;
-  DatedExpirations leaps;
-  for (const auto& pair : kept) (pair.second >= MIN_LEAP_DTE ? leaps : offered).push_back(pair);
   if (offered.size() > static_cast<std::size_t>(ADDITIONAL_NEARER_EXPIRATIONS)) {
     offered.erase(offered.begin(), offered.end() - ADDITIONAL_NEARER_EXPIRATIONS);
   }
@@ -61,7 +57,7 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
   std::vector<CallChoice> choices;
   for (const auto& row : rows) {
     const Premium quote = _premium(row);
-    if (!(quote.premium > 0)) continue;
+    if (!quote.usable()) continue;
     choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row),
                        listed_count(row.open_interest), listed_count(row.volume),
                        spread_percent(quote)});

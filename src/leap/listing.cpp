@@ -27,10 +27,7 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   const DatedExpirations& kept = lookup.future;
   result.current_price = quote.price;
 
-  DatedExpirations leaps;
-  for (const auto& pair : kept) {
-    if (pair.second >= MIN_LEAP_DTE) leaps.push_back(pair);
-  }
+  const DatedExpirations leaps = split_leaps(kept).leaps;
   if (leaps.empty()) {
     result.error = no_leap_message(symbol, kept);
     return result;
@@ -47,7 +44,7 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
       if (!nearest) return;
       const ChainRow* row = &rows[*nearest];
       const Premium premium = _premium(*row);
-      if (!(premium.premium > 0)) return;
+      if (!premium.usable()) return;
       references.push_back({expiration, dte, *listed_strike(*row), premium.premium, premium.bid,
                             premium.ask, implied_vol_percent(*row)});
     });

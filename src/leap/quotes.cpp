@@ -63,7 +63,7 @@ std::optional<std::int64_t> listed_count(const std::optional<double>& value) {
 }
 
 std::optional<double> spread_percent(const Premium& quote) {
-  if (!(quote.bid > 0 && quote.ask > 0 && quote.premium > 0)) return std::nullopt;
+  if (!(quote.bid > 0 && quote.ask > 0 && quote.usable())) return std::nullopt;
   return (quote.ask - quote.bid) / quote.premium * 100.0;
 }
 

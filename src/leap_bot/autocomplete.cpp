@@ -9,7 +9,7 @@ Choices expiration_choices(const leap::ExpirationsAnswer& answer, std::string_vi
   if (!answer.message.empty()) return choices;
   for (const auto& [date, dte] : answer.expirations) {
     if (choices.size() == MAX_CHOICES) break;
-    if (dte < leap::MIN_LEAP_DTE) continue;
+    if (!leap::is_leap(dte)) continue;
     if (!typed.empty() && date.find(typed) == std::string::npos) continue;
     choices.emplace_back(date + " (" + std::to_string(dte) + " DTE)", date);
   }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <leap_chart/leap_chart.hpp>
-#include <numbers>
 #include <stdexcept>
 
+#include "leap_common/black_scholes.hpp"
 #include "leap_common/numbers.hpp"
 
 namespace leap_chart {
@@ -22,21 +22,22 @@ void require_finite(double value, const char* what) {
 }  // namespace
 
 double _normal_cdf(double value) {
-  return (1.0 + std::erf(value / std::numbers::sqrt2)) / 2.0;
+  return leap::normal_cdf(value);
 }
 
+// The limits outside Black-Scholes' domain are the chart's own; inside it, the one pricing
+// routine the analysis uses, at the same rate and without dividends.
 double _call_value(double stock, double strike, double years, double volatility) {
   if (years <= 0.0) return std::max(stock - strike, 0.0);
-  const double discount = std::exp(-RISK_FREE_RATE * years);
   if (stock <= 0.0 || strike <= 0.0 || volatility <= 0.0) {
-    return std::max(stock - strike * discount, 0.0);
+    return std::max(stock - strike * std::exp(-RISK_FREE_RATE * years), 0.0);
   }
-  const double root_years = std::sqrt(years);
-  const double d1 =
-      (std::log(stock / strike) + (RISK_FREE_RATE + 0.5 * volatility * volatility) * years) /
-      (volatility * root_years);
-  const double d2 = d1 - volatility * root_years;
-  return stock * _normal_cdf(d1) - strike * discount * _normal_cdf(d2);
+  return leap::black_scholes_call({.stock = stock,
+                                   .strike = strike,
+                                   .years = years,
+                                   .volatility = volatility,
+                                   .rate = RISK_FREE_RATE})
+      .value;
 }
 
 std::vector<ColumnDate> _dates(int dte, int count, std::optional<Date> today) {

@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <leap_chart/leap_chart.hpp>
 
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
@@ -34,7 +35,7 @@ void ChartCanvas::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, picture);
     if (view_->grid_) {
-      const double grid_width = CHART_PIXEL_WIDTH * view_->grid_->scale;
+      const double grid_width = leap_chart::CHART_WIDTH * view_->grid_->scale;
       if (view_->cell_) {
         paint_cell_outline(painter, *view_->grid_, *view_->cell_, target, grid_width);
       }
@@ -106,7 +107,7 @@ std::optional<QPointF> ChartCanvas::picture_point(QPointF point) const {
     if (visible.top() > band_top && point.y() < visible.top() + (band_bottom - band_top))
       return std::nullopt;
   }
-  const double per_point = CHART_PIXEL_WIDTH * view_->grid_->scale / target.width();
+  const double per_point = leap_chart::CHART_WIDTH * view_->grid_->scale / target.width();
   return (point - target.topLeft()) * per_point;
 }
 

@@ -5,10 +5,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 
 #include "leap_desktop/background_job.hpp"
 #include "leap_desktop/dialogs.hpp"
+#include "leap_desktop/file_saving.hpp"
 #include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
@@ -153,7 +153,7 @@ void ChartTab::save_chart() {
   // What is on show when the dialog closes: a calculation that ended while it was open may
   // have replaced the chart.
   const leap_chart::WhatIf shown_what_if = what_if();
-  if (!shown_what_if.implied_vol && !shown_what_if.date_line) {
+  if (shown_what_if.is_none()) {
     write_chart(*path, *chart_bytes());
     return;
   }
@@ -175,17 +175,10 @@ void ChartTab::save_chart() {
 }
 
 void ChartTab::write_chart(const QString& path, const std::vector<std::uint8_t>& png) {
-  // Written beside the target and renamed over it, so a failure leaves any earlier file whole.
-  QSaveFile file(path);
-  file.setDirectWriteFallback(true);
-  const auto size = static_cast<qint64>(png.size());
-  const bool saved = file.open(QIODevice::WriteOnly) &&
-                     file.write(reinterpret_cast<const char*>(png.data()), size) == size &&
-                     file.commit();
-  if (!saved) {
+  const auto failure = save_file(path, {reinterpret_cast<const char*>(png.data()), png.size()});
+  if (failure) {
     dialogs_->show_error(window(), save_error_title(),
-                         chart_not_saved_text(QDir::toNativeSeparators(path), file.errorString()),
-                         file.errorString());
+                         chart_not_saved_text(QDir::toNativeSeparators(path), *failure), *failure);
     return;
   }
   emit chartSaved(path);

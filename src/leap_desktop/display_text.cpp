@@ -33,14 +33,14 @@ std::optional<QString> normalized_ticker(const QString& typed) {
 }
 
 QString expiration_label(const QString& expiration, int dte) {
-  const QString category = dte >= leap::MIN_LEAP_DTE ? QStringLiteral("LEAP")
-                                                     : QStringLiteral("shorter-dated reference");
+  const QString category =
+      leap::is_leap(dte) ? QStringLiteral("LEAP") : QStringLiteral("shorter-dated reference");
   return expiration + SEPARATOR + QString::number(dte) + " DTE" + SEPARATOR + category;
 }
 
 int first_leap_index(const std::vector<std::pair<std::string, int>>& expirations) {
   for (std::size_t i = 0; i < expirations.size(); ++i) {
-    if (expirations[i].second >= leap::MIN_LEAP_DTE) return static_cast<int>(i);
+    if (leap::is_leap(expirations[i].second)) return static_cast<int>(i);
   }
   return 0;
 }

@@ -1,10 +1,11 @@
 #include "leap_desktop/grid_export.hpp"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include "leap_desktop/dialogs.hpp"
+#include "leap_desktop/file_saving.hpp"
 #include "leap_desktop/messages.hpp"
 
 namespace leap_desktop {
@@ -26,12 +27,9 @@ ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_char
       {export_grid_title(), file_name, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv")});
   if (!path) return ExportOutcome::cancelled;
   const std::string csv = csv_field(setup_row) + "\n" + leap_chart::grid_csv(grid);
-  // Written beside and moved into place, so a failed write never leaves half a file.
-  QSaveFile file(*path);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(csv.data(), qint64(csv.size())) != qint64(csv.size()) || !file.commit()) {
+  if (const auto failure = save_file(*path, csv)) {
     dialogs.show_error(parent, export_grid_title(),
-                       grid_not_written_text(*path, file.errorString()));
+                       grid_not_written_text(QDir::toNativeSeparators(*path), *failure), *failure);
     return ExportOutcome::failed;
   }
   return ExportOutcome::written;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <leap_chart/leap_chart.hpp>
 #include <utility>
 
 #include "leap_desktop/background_job.hpp"
@@ -36,10 +37,6 @@ QImage to_qimage(std::vector<std::uint8_t>&& rgb, int width, int height) {
       pixels->data(), width, height, width * 3, QImage::Format_RGB888,
       [](void* info) { delete static_cast<std::vector<std::uint8_t>*>(info); }, pixels);
   return packed.convertToFormat(QImage::Format_RGB32);
-}
-
-bool same_what_if(const leap_chart::WhatIf& a, const leap_chart::WhatIf& b) {
-  return a.implied_vol == b.implied_vol && a.date_line == b.date_line;
 }
 
 QString zoom_text(double zoom) {
@@ -315,7 +312,7 @@ void ProfitChartView::move_cursor(int rows, int columns, bool to_first_column,
 
 QRectF ProfitChartView::cell_rect(leap_chart::GridCell cell) const {
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (leap_chart::CHART_WIDTH * grid_->scale);
   const auto r = grid_->cell(cell.row, cell.column);
   return {target.left() + r.left * per_pixel, target.top() + r.top * per_pixel,
           (r.right - r.left) * per_pixel, (r.bottom - r.top) * per_pixel};
@@ -344,14 +341,14 @@ void ProfitChartView::scroll_to_cell(leap_chart::GridCell cell) {
 
 double ProfitChartView::price_column_width() const {
   if (!grid_) return 0.0;
-  const double per_pixel = picture_rect().width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = picture_rect().width() / (leap_chart::CHART_WIDTH * grid_->scale);
   return grid_->outer().left * per_pixel;
 }
 
 std::pair<double, double> ProfitChartView::heading_band() const {
   if (!grid_) return {0.0, 0.0};
   const QRectF target = picture_rect();
-  const double per_pixel = target.width() / (CHART_PIXEL_WIDTH * grid_->scale);
+  const double per_pixel = target.width() / (leap_chart::CHART_WIDTH * grid_->scale);
   const double bottom = target.top() + grid_->outer().top * per_pixel;
   return {bottom - HEADING_BAND * grid_->scale * per_pixel, bottom};
 }
@@ -389,12 +386,12 @@ QSize ProfitChartView::fitted_picture_size() const {
   const chart_view::PixelSize box = chart_view::chart_box(
       {int(std::lround(room.width() * ratio)), int(std::lround(room.height() * ratio))});
   const chart_view::PixelSize size =
-      chart_view::fitted_size({CHART_PIXEL_WIDTH, CHART_PIXEL_HEIGHT}, box);
+      chart_view::fitted_size({leap_chart::CHART_WIDTH, leap_chart::CHART_HEIGHT}, box);
   return {size.width, size.height};
 }
 
 double ProfitChartView::fitted_zoom() const {
-  return fitted_picture_size().width() / device_ratio() / CHART_PIXEL_WIDTH;
+  return fitted_picture_size().width() / device_ratio() / leap_chart::CHART_WIDTH;
 }
 
 double ProfitChartView::display_zoom() const {
@@ -405,8 +402,8 @@ QRectF ProfitChartView::picture_rect() const {
   const double ratio = device_ratio();
   if (zoom_) {
     // Whole screen pixels, so that a picture drawn for this size is blitted one to one.
-    return {0, 0, std::round(CHART_PIXEL_WIDTH * *zoom_ * ratio) / ratio,
-            std::round(CHART_PIXEL_HEIGHT * *zoom_ * ratio) / ratio};
+    return {0, 0, std::round(leap_chart::CHART_WIDTH * *zoom_ * ratio) / ratio,
+            std::round(leap_chart::CHART_HEIGHT * *zoom_ * ratio) / ratio};
   }
   const QSize fitted = fitted_picture_size();
   const double width = fitted.width() / ratio;
@@ -424,8 +421,8 @@ void ProfitChartView::lay_out_canvas() {
     return;
   }
   scroll_->setWidgetResizable(false);
-  canvas_->setFixedSize(int(std::ceil(CHART_PIXEL_WIDTH * *zoom_)),
-                        int(std::ceil(CHART_PIXEL_HEIGHT * *zoom_)));
+  canvas_->setFixedSize(int(std::ceil(leap_chart::CHART_WIDTH * *zoom_)),
+                        int(std::ceil(leap_chart::CHART_HEIGHT * *zoom_)));
 }
 
 bool ProfitChartView::draws_anew() const {
@@ -437,7 +434,7 @@ void ProfitChartView::request_picture() {
   Request request{setup_serial_, *setup_, what_if_, 1.0, {}, nullptr, nullptr};
   if (draws_anew()) {
     const double scale = zoom_ ? std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE)
-                               : double(fitted_picture_size().width()) / CHART_PIXEL_WIDTH;
+                               : double(fitted_picture_size().width()) / leap_chart::CHART_WIDTH;
     request.scale = scale;
   } else {
     request.fit = fitted_picture_size();
@@ -445,8 +442,8 @@ void ProfitChartView::request_picture() {
     request.decoded = decoded_;
   }
   if (last_request_ && last_request_->setup_serial == request.setup_serial &&
-      same_what_if(last_request_->what_if, request.what_if) &&
-      last_request_->scale == request.scale && last_request_->fit == request.fit) {
+      last_request_->what_if == request.what_if && last_request_->scale == request.scale &&
+      last_request_->fit == request.fit) {
     return;
   }
   last_request_ = request;
@@ -565,7 +562,7 @@ void ProfitChartView::update_readout() {
 
 std::vector<std::uint8_t> ProfitChartView::png_for_saving() const {
   if (!setup_) return {};
-  if (png_ && !what_if_.implied_vol && !what_if_.date_line) return *png_;
+  if (png_ && what_if_.is_none()) return *png_;
   const auto picture = leap_chart::render_profit_picture(*setup_, what_if_, 1.0, branding_);
   return leap_chart::encode_picture_png(picture.image);
 }

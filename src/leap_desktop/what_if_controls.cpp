@@ -178,8 +178,7 @@ void WhatIfControls::show_date_text() {
 
 void WhatIfControls::changed() {
   const auto now = what_if();
-  if (now.implied_vol == last_emitted_.implied_vol && now.date_line == last_emitted_.date_line)
-    return;
+  if (now == last_emitted_) return;
   last_emitted_ = now;
   emit whatIfChanged(now);
 }

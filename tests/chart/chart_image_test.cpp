@@ -77,6 +77,9 @@ TEST_F(ChartImage, Is1840By1446TruecolourWithoutMetadata) {
   for (const DecodedPng* image : both()) {
     EXPECT_EQ(image->width, 1840);
     EXPECT_EQ(image->height, 1446);
+    // The size callers lay out by is the one drawn.
+    EXPECT_EQ(image->width, leap_chart::CHART_WIDTH);
+    EXPECT_EQ(image->height, leap_chart::CHART_HEIGHT);
     EXPECT_EQ(image->bit_depth, 8);
     EXPECT_EQ(image->color_type, 2);
     EXPECT_EQ(image->chunks, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));

@@ -2,7 +2,6 @@
 // choosing a call.
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
@@ -15,8 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "desktop_test_main.hpp"
+#include "example_setups.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "widget_fixture.hpp"
 
@@ -38,26 +40,6 @@ leap::testing::FakeSymbol nvda() {
     }
   }
   return symbol;
-}
-
-// A comparison of the table's full size, made up: only its size and order matter here.
-leap::LeapComparison capped_comparison() {
-  leap::LeapComparison comparison;
-  comparison.symbol = "BIG";
-  comparison.current_price = 100.0;
-  for (std::size_t i = 0; i < leap::MAX_COMPARED_ROWS; ++i) {
-    leap::ComparedCall call;
-    call.expiration = "2028-01-" + QString::number(10 + int(i / 500)).toStdString();
-    call.dte = 400 + int(i / 500);
-    call.strike = 50.0 + 0.01 * double(i % 500);
-    call.premium = 10.0 + double(i % 37);
-    call.analysis.delta = double(i % 100);
-    call.analysis.extrinsic_per_month = double((i * 7919) % 1000);
-    call.analysis.probability_of_profit = double(i % 90) / 100.0;
-    call.analysis.leverage = double(i % 13);
-    comparison.rows.push_back(call);
-  }
-  return comparison;
 }
 
 }  // namespace
@@ -204,55 +186,40 @@ class CompareTabTest : public QObject {
     QCOMPARE(marks, 1);
   }
 
-  // A responsiveness check: a timer on the UI thread keeps ticking while the table fills.
-  void fills_a_capped_comparison_without_stalling() {
-#ifdef LEAP_SANITIZED
-    QSKIP("a sanitizer slows the UI thread many times over; the plain build checks this");
-#endif
+  // The table fills in slices with the event loop running between them, so the window stays
+  // responsive however long the comparison (the time it takes is measured by a benchmark).
+  void fills_a_capped_comparison_in_slices() {
     // Shared, so that the rows are copied on the worker, as a real comparison is made there.
-    const auto big = std::make_shared<const leap::LeapComparison>(capped_comparison());
+    const auto big =
+        std::make_shared<const leap::LeapComparison>(leap::testing::capped_comparison());
     tab_ = std::make_unique<CompareLeapsTab>(
         [big](const std::string&, const leap::CompareOptions&) { return *big; });
     tab_->resize(1000, 600);
     tab_->show();
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(2);
-    connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.elapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-    clock.start();
-    ticker.start();
-    // For reading a failure: how long the timer waits on this machine with nothing to do.
-    {
-      QEventLoop idle;
-      QTimer::singleShot(300, &idle, &QEventLoop::quit);
-      idle.exec();
-    }
-    qInfo("longest gap of the UI thread when idle: %lld ms", longest);
-    longest = 0;
-    // A real event loop while waiting (QTRY_ sleeps between its looks, which the timer would
-    // count as a stall).
+    int loop_turns = 0;
+    QTimer every_turn;
+    every_turn.setInterval(0);
+    connect(&every_turn, &QTimer::timeout, [&] { ++loop_turns; });
+    every_turn.start();
+    std::vector<std::pair<int, int>> slices;  // rows inserted, loop turn it happened on
+    connect(proxy()->sourceModel(), &QAbstractItemModel::rowsInserted,
+            [&](const QModelIndex&, int first, int last) {
+              slices.emplace_back(last - first + 1, loop_turns);
+            });
     QSignalSpy loaded(tab_.get(), &CompareLeapsTab::loaded);
     tab_->load(QStringLiteral("BIG"));
     QVERIFY(loaded.wait(20000));
-    ticker.stop();
     QCOMPARE(proxy()->rowCount(), int(leap::MAX_COMPARED_ROWS));
-    qInfo("longest gap of the UI thread while filling: %lld ms", longest);
-    QVERIFY2(longest < 50, qPrintable(QStringLiteral("the UI thread stalled %1 ms").arg(longest)));
-    // Sorting the whole table by a number is one step too.
-    clock.restart();
-    tab_->table()->sortByColumn(EXTRINSIC_COLUMN, Qt::DescendingOrder);
-    QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(slices.size() >= 2);
+    for (std::size_t i = 0; i < slices.size(); ++i) {
+      QVERIFY2(slices[i].first <= 100, qPrintable(QString::number(slices[i].first)));
+      if (i > 0) QVERIFY2(slices[i].second > slices[i - 1].second, "two slices in one loop turn");
+    }
   }
 
   void a_partial_comparison_says_so() {
     tab_ = std::make_unique<CompareLeapsTab>([](const std::string&, const leap::CompareOptions&) {
-      auto partial = capped_comparison();
+      auto partial = leap::testing::capped_comparison();
       partial.rows.resize(3);
       partial.message = "8 of 10 LEAP expirations read; 2 not answered in time";
       return partial;

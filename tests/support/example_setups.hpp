@@ -2,6 +2,7 @@
 #define LEAP_TESTS_EXAMPLE_SETUPS_HPP
 
 #include <chrono>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 
 // The example setups the tests and benchmarks share. The first two are different positions on
@@ -60,6 +61,10 @@ inline LeapSetup at_the_money_example() {
 // 27.92, IV 48 %), 2 contracts evaluated through the core on a fresh fake market data, which it
 // leaves installed as the client.
 LeapSetup demo_setup();
+
+// A comparison of MAX_COMPARED_ROWS made-up rows of symbol "BIG" at 100.00 (ten expirations of
+// 500 strikes, figures varying by row), for the table's filling and sorting.
+LeapComparison capped_comparison();
 
 }  // namespace leap::testing
 

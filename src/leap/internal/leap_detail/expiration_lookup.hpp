@@ -24,6 +24,13 @@ struct ExpirationLookup {
 // included) is logged and answers DATA_UNAVAILABLE.
 ExpirationLookup look_up_future_expirations(const std::string& symbol, Date today);
 
+// The LEAPs and the nearer expirations of a list, each in the list's order.
+struct SplitExpirations {
+  DatedExpirations leaps;
+  DatedExpirations nearer;
+};
+SplitExpirations split_leaps(const DatedExpirations& expirations);
+
 // The answer when no future expiration is a LEAP: names the longest one, the first of equally
 // long ones in the given order, or says there is no future expiration at all.
 std::string no_leap_message(const std::string& symbol, const DatedExpirations& future);

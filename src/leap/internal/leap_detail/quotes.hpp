@@ -35,6 +35,8 @@ struct Premium {
   double premium = 0.0;  // usable premium per share, rounded to cents; 0 means unusable
   double bid = 0.0;      // as read, unrounded
   double ask = 0.0;
+  // Only a positive premium can be priced; not-a-number is not usable either.
+  bool usable() const { return premium > 0; }
 };
 
 // Midpoint of bid and ask when both are above 0, else the first non-zero of bid, ask and last.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <leap/leap.hpp>
+#include <leap_chart/leap_chart.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,6 @@
 
 namespace leap_chart {
 
-inline constexpr int CHART_WIDTH = 1840;
 inline constexpr int GRID_LEFT = 190;
 inline constexpr int GRID_TOP = 180;
 inline constexpr int GRID_RIGHT_MARGIN = 40;

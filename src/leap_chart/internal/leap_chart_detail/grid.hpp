@@ -13,7 +13,7 @@ namespace leap_chart {
 
 using leap::Date;
 
-// The standard normal distribution function.
+// The standard normal distribution function (the analysis's).
 double _normal_cdf(double value);
 
 // Value of a European call on one share of a stock without dividends (Black-Scholes at

@@ -13,10 +13,6 @@ namespace leap_desktop {
 
 class ProfitChartView;
 
-// The chart's own size in pixels at picture scale 1, as the chart library draws it.
-inline constexpr int CHART_PIXEL_WIDTH = 1840;
-inline constexpr int CHART_PIXEL_HEIGHT = 1446;
-
 // Inside ProfitChartView's scroll area: paints the picture on show, the outlines of the cell
 // read, the fixed margins while zoomed and the focus frame, and hands the pointer to the view.
 class ChartCanvas final : public QWidget {
