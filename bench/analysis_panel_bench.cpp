@@ -19,7 +19,7 @@ void BM_DividendChange(benchmark::State& state) {
   panel.show();
   panel.set_setup(leap::testing::demo_setup());
   QCoreApplication::processEvents();
-  auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysisDividendYield"));
+  auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysis_dividend_yield"));
   int step = 0;
   for (auto _ : state) {
     step = (step + 1) % 20;

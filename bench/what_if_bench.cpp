@@ -30,7 +30,7 @@ void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
   view.show();
   // Room for the readout under the chart, so that the chart's room is 932 x 735, in which the
   // fit rules (12 pixels of margin) show it at 920 x 723.
-  auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
+  auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"));
   view.resize(932, 735 + view.height() - scroll->viewport()->height());
   QCoreApplication::processEvents();
   view.set_setup(setup);
@@ -40,7 +40,7 @@ void BM_WhatIfChangeToPaintedPicture(benchmark::State& state) {
     state.SkipWithError("the view does not show the chart at 920 x 723");
     return;
   }
-  auto* slider = controls.findChild<QSlider*>(QStringLiteral("whatIfVolatilitySlider"));
+  auto* slider = controls.findChild<QSlider*>(QStringLiteral("what_if_volatility_slider"));
   const int renders = view.renders_started();
   int step = 0;
   for (auto _ : state) {

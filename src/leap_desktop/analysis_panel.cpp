@@ -38,20 +38,20 @@ QString shares_text(double shares) {
 
 AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   title_ = new QLabel;
-  title_->setObjectName(QStringLiteral("analysisTitle"));
+  title_->setObjectName(QStringLiteral("analysis_title"));
   title_->setWordWrap(true);
   QFont bold = title_->font();
   bold.setBold(true);
   title_->setFont(bold);
 
   assumptions_ = new QLabel;
-  assumptions_->setObjectName(QStringLiteral("analysisAssumptions"));
+  assumptions_->setObjectName(QStringLiteral("analysis_assumptions"));
   assumptions_->setWordWrap(true);
   assumptions_->setToolTip(QStringLiteral(
       "What every figure and curve here takes as given; the report's figures use none of it."));
 
   dividend_yield_ = new QDoubleSpinBox;
-  dividend_yield_->setObjectName(QStringLiteral("analysisDividendYield"));
+  dividend_yield_->setObjectName(QStringLiteral("analysis_dividend_yield"));
   dividend_yield_->setRange(0.0, MAX_DIVIDEND_YIELD_PCT);
   dividend_yield_->setDecimals(2);
   dividend_yield_->setSingleStep(0.25);
@@ -71,10 +71,10 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   title_row->addWidget(dividend_yield_);
 
   payoff_ = new PayoffChart;
-  payoff_->setObjectName(QStringLiteral("analysisPayoff"));
+  payoff_->setObjectName(QStringLiteral("analysis_payoff"));
 
   auto* figures = new QScrollArea;
-  figures->setObjectName(QStringLiteral("analysisFigures"));
+  figures->setObjectName(QStringLiteral("analysis_figures"));
   figures->setWidgetResizable(true);
   figures->setFrameShape(QFrame::NoFrame);
   figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -84,7 +84,7 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   figures->setMinimumHeight(120);
 
   body_ = new QSplitter(Qt::Horizontal);
-  body_->setObjectName(QStringLiteral("analysisBody"));
+  body_->setObjectName(QStringLiteral("analysis_body"));
   body_->setChildrenCollapsible(false);
   body_->addWidget(payoff_);
   body_->addWidget(figures);
@@ -95,7 +95,7 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   body_->setMinimumWidth(payoff_->minimumSizeHint().width());
 
   notes_ = new QLabel;
-  notes_->setObjectName(QStringLiteral("analysisNotes"));
+  notes_->setObjectName(QStringLiteral("analysis_notes"));
   notes_->setWordWrap(true);
 
   // Scrolled rather than squeezed where the tab is smaller than the chart and figures need.
@@ -107,7 +107,7 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   column->addWidget(body_, 1);
   column->addWidget(notes_);
   auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("analysisScroll"));
+  scroll->setObjectName(QStringLiteral("analysis_scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content);
@@ -126,61 +126,61 @@ QWidget* AnalysisPanel::make_figures() {
   column->setContentsMargins(0, 0, 8, 0);
 
   start_group(column, QStringLiteral("Position"));
-  add_row("analysisModelValue", "Model value",
+  add_row("analysis_model_value", "Model value",
           "The model's value of the call per share next to the premium paid; above it, the call "
           "is cheap by the model.");
-  add_row("analysisExpectedProfit", "Expected profit",
+  add_row("analysis_expected_profit", "Expected profit",
           "The position's average profit at expiry when the stock grows at the rate less the "
           "dividend yield, so a fairly priced call shows a profit from that growth alone.");
-  add_row("analysisBreakevenMove", "Breakeven move",
+  add_row("analysis_breakeven_move", "Breakeven move",
           "How far the stock must rise by expiry for the position to break even.");
-  add_row("analysisLeverage", "Leverage",
+  add_row("analysis_leverage", "Leverage",
           "Dollars of stock exposure the position carries for each dollar paid.");
 
   start_group(column, QStringLiteral("Greeks"));
-  add_row("analysisDelta", "Delta",
+  add_row("analysis_delta", "Delta",
           "Shares of stock the position moves like: its dollar change for a $1 rise in the stock.");
-  add_row("analysisGamma", "Gamma", "How many shares the delta gains for a $1 rise in the stock.");
-  add_row("analysisTheta", "Theta",
+  add_row("analysis_gamma", "Gamma", "How many shares the delta gains for a $1 rise in the stock.");
+  add_row("analysis_theta", "Theta",
           "What the position loses in a calendar day with the stock and volatility unchanged.");
-  add_row("analysisVega", "Vega",
+  add_row("analysis_vega", "Vega",
           "What the position gains when implied volatility rises by one point.");
-  add_row("analysisRho", "Rho",
+  add_row("analysis_rho", "Rho",
           "What the position gains when the interest rate rises by one point.");
 
   start_group(column, QStringLiteral("Probabilities"));
-  add_row("analysisProbabilityOfProfit", "Probability of profit",
+  add_row("analysis_probability_of_profit", "Probability of profit",
           "The model's chance that the stock ends above the breakeven at expiry.");
   for (std::size_t i = 0; i < leap::TARGET_GAINS.size(); ++i) {
     const QString gain = QString::number(leap::TARGET_GAINS[i]);
-    add_row("analysisTarget" + QString::number(i), "Chance of +" + gain + " %",
+    add_row("analysis_target_" + QString::number(i), "Chance of +" + gain + " %",
             "The model's chance that the stock ends at least " + gain +
                 " % above today's price at expiry.");
   }
 
   start_group(column, QStringLiteral("Costs"));
-  add_row("analysisCostAtMid", "Cost at the midpoint",
+  add_row("analysis_cost_at_mid", "Cost at the midpoint",
           "What the position costs at the midpoint premium, the price the report and the charts "
           "use.");
-  add_row("analysisCostAtAsk", "Cost at the ask",
+  add_row("analysis_cost_at_ask", "Cost at the ask",
           "What the position costs when the order fills at the ask, as a market order does.");
-  add_row("analysisBreakevenAtAsk", "Breakeven at the ask",
+  add_row("analysis_breakeven_at_ask", "Breakeven at the ask",
           "The stock price at expiry that pays back a fill at the ask.");
-  add_row("analysisSpread", "Spread",
+  add_row("analysis_spread", "Spread",
           "The ask less the bid as a share of the premium: what a round trip gives up at once.");
-  add_row("analysisOpenInterest", "Open interest",
+  add_row("analysis_open_interest", "Open interest",
           "Contracts open and traded today; few of them mean stale quotes and poor fills.");
-  add_row("analysisExtrinsicPerMonth", "Time value per month",
+  add_row("analysis_extrinsic_per_month", "Time value per month",
           "The premium above the intrinsic value, spread over the months to expiry.");
 
   start_group(column, QStringLiteral("Against shares"));
-  add_row("analysisStockEquivalent", "Same exposure in shares",
+  add_row("analysis_stock_equivalent", "Same exposure in shares",
           "What the shares the position moves like (its delta) would cost at today's price.");
-  add_row("analysisSameMoneyShares", "Same money in shares",
+  add_row("analysis_same_money_shares", "Same money in shares",
           "The shares the position's cost would buy at today's price.");
   for (std::size_t i = 0; i < leap::TARGET_GAINS.size(); ++i) {
     const QString gain = QString::number(leap::TARGET_GAINS[i]);
-    add_row("analysisVsShares" + QString::number(i), "At +" + gain + " %",
+    add_row("analysis_vs_shares_" + QString::number(i), "At +" + gain + " %",
             "The position's profit at expiry with the stock " + gain +
                 " % above today's, next to the same money held in shares.");
   }
@@ -274,22 +274,22 @@ void AnalysisPanel::show_figures(const leap::LeapSetup& setup, const leap::Posit
   const auto set = [this](const QString& name, const QString& text) {
     value_label(this, name)->setText(text);
   };
-  set("analysisModelValue", money_text(a.model_value) + " per share vs " +
-                                money_text(setup.premium) + " premium, a difference of " +
-                                money_text(a.model_edge, true));
-  set("analysisExpectedProfit", money_text(a.expected_profit, true));
-  set("analysisBreakevenMove", percent_text(a.breakeven_move_pct, 1, true));
-  set("analysisLeverage", number_text(a.leverage, 1) + "\u00d7");
+  set("analysis_model_value", money_text(a.model_value) + " per share vs " +
+                                  money_text(setup.premium) + " premium, a difference of " +
+                                  money_text(a.model_edge, true));
+  set("analysis_expected_profit", money_text(a.expected_profit, true));
+  set("analysis_breakeven_move", percent_text(a.breakeven_move_pct, 1, true));
+  set("analysis_leverage", number_text(a.leverage, 1) + "\u00d7");
 
-  set("analysisDelta", number_text(a.delta, 1) + " shares");
-  set("analysisGamma", number_text(a.gamma, 2) + " shares per $1");
-  set("analysisTheta", money_text(a.theta_per_day, true) + " per day");
-  set("analysisVega", money_text(a.vega_per_point, true) + " per point of volatility");
-  set("analysisRho", money_text(a.rho_per_point, true) + " per point of the rate");
+  set("analysis_delta", number_text(a.delta, 1) + " shares");
+  set("analysis_gamma", number_text(a.gamma, 2) + " shares per $1");
+  set("analysis_theta", money_text(a.theta_per_day, true) + " per day");
+  set("analysis_vega", money_text(a.vega_per_point, true) + " per point of volatility");
+  set("analysis_rho", money_text(a.rho_per_point, true) + " per point of the rate");
 
-  set("analysisProbabilityOfProfit", percent_text(a.probability_of_profit * 100.0));
+  set("analysis_probability_of_profit", percent_text(a.probability_of_profit * 100.0));
   for (std::size_t i = 0; i < leap::TARGET_GAINS.size(); ++i) {
-    const QString name = "analysisTarget" + QString::number(i);
+    const QString name = "analysis_target_" + QString::number(i);
     if (i >= a.probability_at_targets.size()) {
       set(name, DASH);
       continue;
@@ -302,19 +302,19 @@ void AnalysisPanel::show_figures(const leap::LeapSetup& setup, const leap::Posit
   }
 
   const double shares = 100.0 * setup.contracts;
-  set("analysisCostAtMid",
+  set("analysis_cost_at_mid",
       money_text(setup.total_cost) + " at " + money_text(setup.premium) + " per share");
   if (a.cost_at_ask) {
-    set("analysisCostAtAsk", money_text(*a.cost_at_ask) + ", " +
-                                 money_text(*a.cost_at_ask - setup.total_cost, true) +
-                                 " over the midpoint");
+    set("analysis_cost_at_ask", money_text(*a.cost_at_ask) + ", " +
+                                    money_text(*a.cost_at_ask - setup.total_cost, true) +
+                                    " over the midpoint");
   } else {
-    set("analysisCostAtAsk", QStringLiteral("no ask quoted"));
+    set("analysis_cost_at_ask", QStringLiteral("no ask quoted"));
   }
-  set("analysisBreakevenAtAsk",
+  set("analysis_breakeven_at_ask",
       a.breakeven_at_ask ? money_text(*a.breakeven_at_ask) + " per share" : DASH);
   const LiquidityWarnings warnings = liquidity_warnings(setup.open_interest, setup.spread_pct);
-  QLabel* spread = value_label(this, "analysisSpread");
+  QLabel* spread = value_label(this, "analysis_spread");
   spread->setText(setup.spread_pct
                       ? percent_text(*setup.spread_pct) + " of the premium (" +
                             money_text((setup.ask - setup.bid) * shares) + " on the position)"
@@ -322,7 +322,7 @@ void AnalysisPanel::show_figures(const leap::LeapSetup& setup, const leap::Posit
   spread->setStyleSheet(warnings.spread ? WARNING_STYLE : QString());
   spread->setToolTip(warnings.spread.value_or(
       "The ask less the bid as a share of the premium: what a round trip gives up at once."));
-  QLabel* open_interest = value_label(this, "analysisOpenInterest");
+  QLabel* open_interest = value_label(this, "analysis_open_interest");
   QString open_text = setup.open_interest
                           ? open_interest_cell(setup.open_interest) + " contracts open"
                           : QStringLiteral("not given");
@@ -333,14 +333,14 @@ void AnalysisPanel::show_figures(const leap::LeapSetup& setup, const leap::Posit
   open_interest->setStyleSheet(warnings.open_interest ? WARNING_STYLE : QString());
   open_interest->setToolTip(warnings.open_interest.value_or(
       "Contracts open and traded today; few of them mean stale quotes and poor fills."));
-  set("analysisExtrinsicPerMonth", money_text(a.extrinsic_per_month) + " per month");
+  set("analysis_extrinsic_per_month", money_text(a.extrinsic_per_month) + " per month");
 
-  set("analysisStockEquivalent",
+  set("analysis_stock_equivalent",
       money_text(a.stock_equivalent_cost) + " for " + shares_text(a.delta));
-  set("analysisSameMoneyShares",
+  set("analysis_same_money_shares",
       shares_text(a.same_money_shares) + " for " + money_text(setup.total_cost));
   for (std::size_t i = 0; i < leap::TARGET_GAINS.size(); ++i) {
-    const QString name = "analysisVsShares" + QString::number(i);
+    const QString name = "analysis_vs_shares_" + QString::number(i);
     if (i >= setup.target_profits.size()) {
       set(name, DASH);
       continue;

@@ -13,7 +13,7 @@
 namespace leap_desktop {
 
 ChartCanvas::ChartCanvas(ProfitChartView* view) : QWidget(nullptr), view_(view) {
-  setObjectName(QStringLiteral("profitChartCanvas"));
+  setObjectName(QStringLiteral("profit_chart_canvas"));
   setMouseTracking(true);
   setFocusPolicy(Qt::NoFocus);
 }

@@ -22,15 +22,15 @@ namespace leap_desktop {
 ChartTab::ChartTab(std::string branding, QWidget* parent)
     : QWidget(parent), branding_(branding), mailbox_(std::make_shared<CompletionMailbox>(this)) {
   setup_line_ = new StatusLine;
-  setup_line_->setObjectName(QStringLiteral("chartSetupLine"));
+  setup_line_->setObjectName(QStringLiteral("chart_setup_line"));
   set_style_name(setup_line_, "Setup");
   stale_line_ = new StatusLine;
-  stale_line_->setObjectName(QStringLiteral("chartStaleLine"));
+  stale_line_->setObjectName(QStringLiteral("chart_stale_line"));
   set_style_name(stale_line_, "Warning");
   stale_line_->hide();
 
   what_if_ = new WhatIfControls;
-  what_if_->setObjectName(QStringLiteral("chartWhatIfRow"));
+  what_if_->setObjectName(QStringLiteral("chart_what_if_row"));
   what_if_->hide();
   view_ = new ProfitChartView(std::move(branding));
   view_->setObjectName(QStringLiteral("chart_label"));
@@ -59,7 +59,7 @@ QWidget* ChartTab::make_actions() {
   status_->setWordWrap(true);
 
   what_if_toggle_ = new QPushButton(QStringLiteral("What if\u2026"));
-  what_if_toggle_->setObjectName(QStringLiteral("chartWhatIf"));
+  what_if_toggle_->setObjectName(QStringLiteral("chart_what_if"));
   what_if_toggle_->setToolTip(
       QStringLiteral("Redraw the chart with another implied volatility, or mark a date."));
   set_style_name(what_if_toggle_, "Secondary");

@@ -86,10 +86,10 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
       mailbox_(std::make_shared<CompletionMailbox>(this)),
       slots_(std::make_shared<leap::ChainSlots>(MOST_CHAINS_IN_FLIGHT)) {
   status_ = new QLabel(QStringLiteral("Load a ticker to compare its LEAP calls."));
-  status_->setObjectName(QStringLiteral("compareStatus"));
+  status_->setObjectName(QStringLiteral("compare_status"));
   status_->setWordWrap(true);
   busy_ = new QProgressBar;
-  busy_->setObjectName(QStringLiteral("compareBusy"));
+  busy_->setObjectName(QStringLiteral("compare_busy"));
   busy_->setRange(0, 0);
   busy_->setTextVisible(false);
   busy_->setMaximumWidth(160);
@@ -105,10 +105,10 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
     box->setToolTip(QStringLiteral("Delta per contract: 0.70 moves like 70 shares."));
     return box;
   };
-  delta_min_ = delta_box("compareDeltaMin", 0.0);
-  delta_max_ = delta_box("compareDeltaMax", 1.0);
+  delta_min_ = delta_box("compare_delta_min", 0.0);
+  delta_max_ = delta_box("compare_delta_max", 1.0);
   expiration_ = new QComboBox;
-  expiration_->setObjectName(QStringLiteral("compareExpiration"));
+  expiration_->setObjectName(QStringLiteral("compare_expiration"));
   expiration_->addItem(ALL_EXPIRATIONS);
   expiration_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -118,7 +118,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   filter_->setSortRole(SORT_ROLE);
 
   table_ = new QTableView;
-  table_->setObjectName(QStringLiteral("compareTable"));
+  table_->setObjectName(QStringLiteral("compare_table"));
   table_->setHorizontalHeader(new SortedColumnHeader(table_));
   table_->setModel(filter_);
   table_->setSortingEnabled(true);
@@ -136,7 +136,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   // The leading columns again, over the table's left edge: shown while the table scrolls
   // sideways, so that a row can always be told by its expiration and strike.
   fixed_ = new QTableView(table_);
-  fixed_->setObjectName(QStringLiteral("compareFixedColumns"));
+  fixed_->setObjectName(QStringLiteral("compare_fixed_columns"));
   fixed_->setModel(filter_);
   fixed_->setSelectionModel(table_->selectionModel());
   fixed_->setSelectionBehavior(QAbstractItemView::SelectRows);

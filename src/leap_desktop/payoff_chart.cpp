@@ -122,14 +122,15 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   chart_->addAxis(profit_axis_, Qt::AlignLeft);
   // Made once; a new setup or dividend yield replaces their points, far cheaper than new series.
   // Later series draw over earlier ones: the shares line goes under the curves.
-  for (QLineSeries* series : {line("payoffShares", QStringLiteral("Same money in shares"),
-                                   SHARES_COLOR, 1.5, Qt::DashLine),
-                              line("payoffExpiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
-                              line("payoffToday", QStringLiteral("Today"), TODAY_COLOR, 2.2),
-                              line("payoffWhatIf", QString(), WHAT_IF_COLOR, 2.2),
-                              line("payoffBreakeven", QString(), BREAKEVEN_COLOR, 1.2, Qt::DotLine),
-                              line("payoffPrice", QString(), PRICE_COLOR, 1.2, Qt::DotLine),
-                              line("payoffPointer", QString(), QColor(150, 150, 150), 1.0)}) {
+  for (QLineSeries* series :
+       {line("payoff_shares", QStringLiteral("Same money in shares"), SHARES_COLOR, 1.5,
+             Qt::DashLine),
+        line("payoff_expiry", QStringLiteral("At expiry"), EXPIRY_COLOR, 2.2),
+        line("payoff_today", QStringLiteral("Today"), TODAY_COLOR, 2.2),
+        line("payoff_what_if", QString(), WHAT_IF_COLOR, 2.2),
+        line("payoff_breakeven", QString(), BREAKEVEN_COLOR, 1.2, Qt::DotLine),
+        line("payoff_price", QString(), PRICE_COLOR, 1.2, Qt::DotLine),
+        line("payoff_pointer", QString(), QColor(150, 150, 150), 1.0)}) {
     chart_->addSeries(series);
     series->attachAxis(price_axis_);
     series->attachAxis(profit_axis_);
@@ -138,17 +139,17 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   pointer_ = series_.back();
 
   view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
-  view_->setObjectName(QStringLiteral("payoffView"));
+  view_->setObjectName(QStringLiteral("payoff_view"));
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setMinimumSize(260, 180);
 
   legend_ = new QLabel;
-  legend_->setObjectName(QStringLiteral("payoffLegend"));
+  legend_->setObjectName(QStringLiteral("payoff_legend"));
   legend_->setWordWrap(true);
   legend_->setTextFormat(Qt::RichText);
 
   readout_ = new QLabel(IDLE_READOUT);
-  readout_->setObjectName(QStringLiteral("payoffReadout"));
+  readout_->setObjectName(QStringLiteral("payoff_readout"));
   readout_->setWordWrap(true);
   readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -204,17 +205,17 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   for (const double price : prices) {
     shares_profits.push_back(shown_->same_money_shares * (price - setup.current_price));
   }
-  show_points("payoffShares", shares_profits);
-  show_points("payoffExpiry", curves[0].profits);
-  show_points("payoffToday", curves[1].profits);
+  show_points("payoff_shares", shares_profits);
+  show_points("payoff_expiry", curves[0].profits);
+  show_points("payoff_today", curves[1].profits);
   if (curves.size() > 2) {
     QString title = curve_name(curves[2].days_left);
     title[0] = title[0].toUpper();
-    named("payoffWhatIf")->setName(title);
-    show_points("payoffWhatIf", curves[2].profits);
+    named("payoff_what_if")->setName(title);
+    show_points("payoff_what_if", curves[2].profits);
   } else {
-    named("payoffWhatIf")->clear();
-    named("payoffWhatIf")->setVisible(false);
+    named("payoff_what_if")->clear();
+    named("payoff_what_if")->setVisible(false);
   }
 
   const double span = std::max(high - low, 1.0);
@@ -229,8 +230,8 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
     series->replace(QList<QPointF>{{price, profit_axis_->min()}, {price, profit_axis_->max()}});
     series->setVisible(true);
   };
-  mark("payoffBreakeven", "Breakeven " + money_text(setup.breakeven), setup.breakeven);
-  mark("payoffPrice", "Today's price " + money_text(setup.current_price), setup.current_price);
+  mark("payoff_breakeven", "Breakeven " + money_text(setup.breakeven), setup.breakeven);
+  mark("payoff_price", "Today's price " + money_text(setup.current_price), setup.current_price);
 
   QStringList legend;
   for (const QLineSeries* series : series_) {

@@ -70,16 +70,16 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
 
   canvas_ = new ChartCanvas(this);
   scroll_ = new QScrollArea;
-  scroll_->setObjectName(QStringLiteral("profitChartScroll"));
+  scroll_->setObjectName(QStringLiteral("profit_chart_scroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setWidget(canvas_);
   scroll_->setWidgetResizable(true);
   scroll_->setFocusPolicy(Qt::NoFocus);
   // The tab's own background around the picture.
-  scroll_->viewport()->setObjectName(QStringLiteral("profitChartViewport"));
+  scroll_->viewport()->setObjectName(QStringLiteral("profit_chart_viewport"));
   scroll_->setStyleSheet(
-      QStringLiteral("#profitChartScroll, #profitChartViewport, #profitChartCanvas "
+      QStringLiteral("#profit_chart_scroll, #profit_chart_viewport, #profit_chart_canvas "
                      "{ background: transparent; }"));
   // The fixed margins and the focus frame follow the part in view.
   for (QScrollBar* bar : {scroll_->horizontalScrollBar(), scroll_->verticalScrollBar()}) {
@@ -87,18 +87,18 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   }
 
   readout_ = new StatusLine;
-  readout_->setObjectName(QStringLiteral("profitChartReadout"));
+  readout_->setObjectName(QStringLiteral("profit_chart_readout"));
   readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  zoom_out_ = tool_button("profitChartZoomOut", QStringLiteral("\u2212"),
+  zoom_out_ = tool_button("profit_chart_zoom_out", QStringLiteral("\u2212"),
                           QStringLiteral("Zoom out (-, or Ctrl+wheel)"));
   zoom_level_ = new QLabel;
-  zoom_level_->setObjectName(QStringLiteral("profitChartZoomLevel"));
+  zoom_level_->setObjectName(QStringLiteral("profit_chart_zoom_level"));
   zoom_level_->setAlignment(Qt::AlignCenter);
   zoom_level_->setMinimumWidth(
       zoom_level_->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 8);
-  zoom_in_ = tool_button("profitChartZoomIn", QStringLiteral("+"),
+  zoom_in_ = tool_button("profit_chart_zoom_in", QStringLiteral("+"),
                          QStringLiteral("Zoom in (+, or Ctrl+wheel)"));
-  zoom_fit_ = tool_button("profitChartZoomFit", QStringLiteral("Fit"),
+  zoom_fit_ = tool_button("profit_chart_zoom_fit", QStringLiteral("Fit"),
                           QStringLiteral("Fit the chart to the view (0)"));
   connect(zoom_out_, &QToolButton::clicked, this, &ProfitChartView::zoom_out);
   connect(zoom_in_, &QToolButton::clicked, this, &ProfitChartView::zoom_in);

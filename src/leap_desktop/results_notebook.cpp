@@ -74,7 +74,7 @@ QWidget* ResultsNotebook::make_analysis_tab() {
   QFrame* page = tab_page("analysis_tab");
   analysis_ = new AnalysisPanel;
   analysis_stale_line_ = new StatusLine;
-  analysis_stale_line_->setObjectName(QStringLiteral("analysisStaleLine"));
+  analysis_stale_line_->setObjectName(QStringLiteral("analysis_stale_line"));
   set_style_name(analysis_stale_line_, "Warning");
   analysis_stale_line_->hide();
   auto* layout = new QVBoxLayout(page);
@@ -117,7 +117,7 @@ QWidget* ResultsNotebook::make_summary_tab() {
           [this] { copy_button_->setEnabled(!summary_text_->document()->isEmpty()); });
 
   summary_setup_line_ = new StatusLine;
-  summary_setup_line_->setObjectName(QStringLiteral("summarySetupLine"));
+  summary_setup_line_->setObjectName(QStringLiteral("summary_setup_line"));
   set_style_name(summary_setup_line_, "Setup");
 
   auto* foot = new QHBoxLayout;

@@ -25,9 +25,9 @@ int steps_from(double chain, double value) {
 WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   auto* volatility_label = new QLabel(QStringLiteral("IV"));
   volatility_slider_ = new QSlider(Qt::Horizontal);
-  volatility_slider_->setObjectName(QStringLiteral("whatIfVolatilitySlider"));
+  volatility_slider_->setObjectName(QStringLiteral("what_if_volatility_slider"));
   volatility_ = new QDoubleSpinBox;
-  volatility_->setObjectName(QStringLiteral("whatIfVolatility"));
+  volatility_->setObjectName(QStringLiteral("what_if_volatility"));
   volatility_->setDecimals(1);
   volatility_->setSingleStep(WHAT_IF_IV_STEP);
   volatility_->setSuffix(QStringLiteral(" %"));
@@ -37,16 +37,16 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   // The chain's value and the range, for the tooltips of the volatility controls.
   // Parented, as it is in no layout.
   chain_text_ = new QLabel(this);
-  chain_text_->setObjectName(QStringLiteral("whatIfChainVolatility"));
+  chain_text_->setObjectName(QStringLiteral("what_if_chain_volatility"));
   chain_text_->hide();
 
   date_line_on_ = new QCheckBox(QStringLiteral("Date"));
-  date_line_on_->setObjectName(QStringLiteral("whatIfDateLineOn"));
+  date_line_on_->setObjectName(QStringLiteral("what_if_date_line_on"));
   date_slider_ = new QSlider(Qt::Horizontal);
-  date_slider_->setObjectName(QStringLiteral("whatIfDateSlider"));
+  date_slider_->setObjectName(QStringLiteral("what_if_date_slider"));
   date_slider_->setAccessibleName(QStringLiteral("What-if date line"));
   date_text_ = new QLabel;
-  date_text_->setObjectName(QStringLiteral("whatIfDateText"));
+  date_text_->setObjectName(QStringLiteral("what_if_date_text"));
   // Room for any date, so the row does not move as the slider does.
   date_text_->setMinimumWidth(
       date_text_->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 4);
@@ -55,7 +55,7 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   date_slider_->setToolTip(date_tip);
 
   reset_ = new QPushButton(QStringLiteral("Reset"));
-  reset_->setObjectName(QStringLiteral("whatIfReset"));
+  reset_->setObjectName(QStringLiteral("what_if_reset"));
   reset_->setToolTip(QStringLiteral("Back to the chain's volatility, without a date line."));
   reset_->setAutoDefault(true);
 

@@ -11,6 +11,7 @@
 #include <leap/analysis.hpp>
 #include <leap_chart/leap_chart.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/analysis_panel.hpp"
 #include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/call_table.hpp"
@@ -75,15 +76,15 @@ class AnalysisWidgetTest : public QObject {
     QTest::addColumn<QString>("series");
     QTest::addColumn<double>("price");
     QTest::addColumn<double>("profit");
-    QTest::newRow("expiry, far below the strike") << "payoffExpiry" << 50.0 << -1000.0;
-    QTest::newRow("expiry, at the strike") << "payoffExpiry" << 100.0 << -1000.0;
-    QTest::newRow("expiry, at the breakeven") << "payoffExpiry" << 110.0 << 0.0;
-    QTest::newRow("expiry, at twice the price") << "payoffExpiry" << 200.0 << 9000.0;
-    QTest::newRow("today, at today's price") << "payoffToday" << 100.0 << -7.49;
-    QTest::newRow("today, at the breakeven") << "payoffToday" << 110.0 << 696.87;
-    QTest::newRow("today, at twice the price") << "payoffToday" << 200.0 << 9392.19;
-    QTest::newRow("shares, at half the price") << "payoffShares" << 50.0 << -500.0;
-    QTest::newRow("shares, at twice the price") << "payoffShares" << 200.0 << 1000.0;
+    QTest::newRow("expiry, far below the strike") << "payoff_expiry" << 50.0 << -1000.0;
+    QTest::newRow("expiry, at the strike") << "payoff_expiry" << 100.0 << -1000.0;
+    QTest::newRow("expiry, at the breakeven") << "payoff_expiry" << 110.0 << 0.0;
+    QTest::newRow("expiry, at twice the price") << "payoff_expiry" << 200.0 << 9000.0;
+    QTest::newRow("today, at today's price") << "payoff_today" << 100.0 << -7.49;
+    QTest::newRow("today, at the breakeven") << "payoff_today" << 110.0 << 696.87;
+    QTest::newRow("today, at twice the price") << "payoff_today" << 200.0 << 9392.19;
+    QTest::newRow("shares, at half the price") << "payoff_shares" << 50.0 << -500.0;
+    QTest::newRow("shares, at twice the price") << "payoff_shares" << 200.0 << 1000.0;
   }
 
   void payoff_curves_match_hand_figures() {
@@ -101,25 +102,25 @@ class AnalysisWidgetTest : public QObject {
     AnalysisPanel panel;
     panel.set_setup(one_year_at_the_money());
     const PayoffChart& chart = *panel.payoff_chart();
-    QCOMPARE(chart.series("payoffBreakeven")->at(0).x(), 110.0);
-    QCOMPARE(chart.series("payoffPrice")->at(0).x(), 100.0);
-    QCOMPARE(chart.series("payoffShares")->pen().style(), Qt::DashLine);
-    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+    QCOMPARE(chart.series("payoff_breakeven")->at(0).x(), 110.0);
+    QCOMPARE(chart.series("payoff_price")->at(0).x(), 100.0);
+    QCOMPARE(chart.series("payoff_shares")->pen().style(), Qt::DashLine);
+    QVERIFY(chart.series("payoff_what_if") == nullptr);
 
     // Day 182 of 365 leaves 183 days.
     panel.set_what_if_date(182);
-    QVERIFY(chart.series("payoffWhatIf") != nullptr);
-    QCOMPARE(chart.series("payoffWhatIf")->name(), QStringLiteral("On Jun 30, 2026"));
-    const auto what_if = profit_at(chart, "payoffWhatIf", 100.0);
+    QVERIFY(chart.series("payoff_what_if") != nullptr);
+    QCOMPARE(chart.series("payoff_what_if")->name(), QStringLiteral("On Jun 30, 2026"));
+    const auto what_if = profit_at(chart, "payoff_what_if", 100.0);
     QVERIFY(what_if && std::abs(*what_if - -336.25) < 0.01);
     // Today and expiry are curves of their own already.
     for (const int day : {0, 365}) {
       panel.set_what_if_date(day);
-      QVERIFY(chart.series("payoffWhatIf") == nullptr);
+      QVERIFY(chart.series("payoff_what_if") == nullptr);
     }
     panel.set_what_if_date(182);
     panel.set_setup(one_year_at_the_money());
-    QVERIFY2(chart.series("payoffWhatIf") == nullptr, "a new setup starts without a what-if");
+    QVERIFY2(chart.series("payoff_what_if") == nullptr, "a new setup starts without a what-if");
   }
 
   // The chart tab's what-if date line reaches the payoff chart.
@@ -131,15 +132,15 @@ class AnalysisWidgetTest : public QObject {
     notebook.analysis_panel()->set_setup(setup);
     notebook.show_chart(leap_chart::build_profit_chart(setup), setup);
     const PayoffChart& chart = *notebook.analysis_panel()->payoff_chart();
-    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+    QVERIFY(chart.series("payoff_what_if") == nullptr);
 
-    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(true);
-    notebook.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"))->setValue(182);
-    QVERIFY(chart.series("payoffWhatIf") != nullptr);
-    QCOMPARE(chart.series("payoffWhatIf")->name(), QStringLiteral("On Jun 30, 2026"));
+    notebook.findChild<QCheckBox*>(QStringLiteral("what_if_date_line_on"))->setChecked(true);
+    notebook.findChild<QSlider*>(QStringLiteral("what_if_date_slider"))->setValue(182);
+    QVERIFY(chart.series("payoff_what_if") != nullptr);
+    QCOMPARE(chart.series("payoff_what_if")->name(), QStringLiteral("On Jun 30, 2026"));
 
-    notebook.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->setChecked(false);
-    QVERIFY(chart.series("payoffWhatIf") == nullptr);
+    notebook.findChild<QCheckBox*>(QStringLiteral("what_if_date_line_on"))->setChecked(false);
+    QVERIFY(chart.series("payoff_what_if") == nullptr);
   }
 
   void pointing_reads_each_curve() {
@@ -157,7 +158,7 @@ class AnalysisWidgetTest : public QObject {
     QChartView* view = chart.view();
     const QPoint at = view->chart()->mapToPosition(QPointF(150.0, 0.0)).toPoint();
     QTest::mouseMove(view->viewport(), at);
-    const QString read = label_text(chart, "payoffReadout");
+    const QString read = label_text(chart, "payoff_readout");
     QVERIFY2(read.startsWith(QStringLiteral("Stock at $1")), qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("at expiry +$")), qPrintable(read));
     QVERIFY2(read.contains(QStringLiteral("same money in shares +$")), qPrintable(read));
@@ -167,26 +168,26 @@ class AnalysisWidgetTest : public QObject {
   void dividend_yield_recomputes_figures_and_curves() {
     AnalysisPanel panel;
     panel.set_setup(one_year_at_the_money());
-    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("61.8 shares"));
-    auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysisDividendYield"));
+    QCOMPARE(label_text(panel, "analysis_delta"), QStringLiteral("61.8 shares"));
+    auto* dividend = panel.findChild<QDoubleSpinBox*>(QStringLiteral("analysis_dividend_yield"));
     QVERIFY(dividend != nullptr);
     QCOMPARE(dividend->value(), 0.0);
-    QVERIFY(label_text(panel, "analysisAssumptions").contains(QStringLiteral("0.00\u00a0%")));
+    QVERIFY(label_text(panel, "analysis_assumptions").contains(QStringLiteral("0.00\u00a0%")));
 
     dividend->setValue(2.0);
-    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("56.8 shares"));
-    QVERIFY(label_text(panel, "analysisAssumptions").contains(QStringLiteral("2.00\u00a0%")));
+    QCOMPARE(label_text(panel, "analysis_delta"), QStringLiteral("56.8 shares"));
+    QVERIFY(label_text(panel, "analysis_assumptions").contains(QStringLiteral("2.00\u00a0%")));
     QCOMPARE(panel.options().dividend_yield, 0.02);
-    const auto today = profit_at(*panel.payoff_chart(), "payoffToday", 100.0);
+    const auto today = profit_at(*panel.payoff_chart(), "payoff_today", 100.0);
     QVERIFY(today && std::abs(*today - -126.05) < 0.01);
-    const auto far = profit_at(*panel.payoff_chart(), "payoffToday", 200.0);
+    const auto far = profit_at(*panel.payoff_chart(), "payoff_today", 200.0);
     QVERIFY(far && std::abs(*far - 8996.20) < 0.01);
     // Expiry pays the intrinsic value whatever the dividends.
-    QCOMPARE(*profit_at(*panel.payoff_chart(), "payoffExpiry", 200.0), 9000.0);
+    QCOMPARE(*profit_at(*panel.payoff_chart(), "payoff_expiry", 200.0), 9000.0);
 
     // The yield entered stays for the next calculation.
     panel.set_setup(one_year_at_the_money());
-    QCOMPARE(label_text(panel, "analysisDelta"), QStringLiteral("56.8 shares"));
+    QCOMPARE(label_text(panel, "analysis_delta"), QStringLiteral("56.8 shares"));
   }
 
   void figures_show_costs_and_shares() {
@@ -196,20 +197,20 @@ class AnalysisWidgetTest : public QObject {
       const char* name;
       QString text;
     } figures[] = {
-        {"analysisCostAtMid", "$1,000.00 at $10.00 per share"},
-        {"analysisCostAtAsk", "$1,020.00, +$20.00 over the midpoint"},
-        {"analysisBreakevenAtAsk", "$110.20 per share"},
-        {"analysisSpread", "4.0\u00a0% of the premium ($40.00 on the position)"},
-        {"analysisOpenInterest", "2,500 contracts open, 100 traded today"},
-        {"analysisStockEquivalent", "$6,179.11 for 61.8 shares"},
-        {"analysisSameMoneyShares", "10.0 shares for $1,000.00"},
-        {"analysisVsShares0", "call $0.00, shares +$100.00"},
-        {"analysisVsShares3", "call +$4,000.00, shares +$500.00"},
+        {"analysis_cost_at_mid", "$1,000.00 at $10.00 per share"},
+        {"analysis_cost_at_ask", "$1,020.00, +$20.00 over the midpoint"},
+        {"analysis_breakeven_at_ask", "$110.20 per share"},
+        {"analysis_spread", "4.0\u00a0% of the premium ($40.00 on the position)"},
+        {"analysis_open_interest", "2,500 contracts open, 100 traded today"},
+        {"analysis_stock_equivalent", "$6,179.11 for 61.8 shares"},
+        {"analysis_same_money_shares", "10.0 shares for $1,000.00"},
+        {"analysis_vs_shares_0", "call $0.00, shares +$100.00"},
+        {"analysis_vs_shares_3", "call +$4,000.00, shares +$500.00"},
     };
     for (const auto& figure : figures) {
       QCOMPARE(label_text(panel, figure.name), figure.text);
     }
-    QVERIFY(label_text(panel, "analysisRho").endsWith(QStringLiteral(" per point of the rate")));
+    QVERIFY(label_text(panel, "analysis_rho").endsWith(QStringLiteral(" per point of the rate")));
     const QString report = panel.report_text();
     for (const char* group : {"Position", "Greeks", "Probabilities", "Costs", "Against shares"}) {
       QVERIFY2(report.contains("\n" + QString::fromLatin1(group) + "\n"), group);
@@ -224,8 +225,8 @@ class AnalysisWidgetTest : public QObject {
     thin.spread_pct = 25.0;
     AnalysisPanel panel;
     panel.set_setup(thin);
-    const auto* spread = panel.findChild<QLabel*>(QStringLiteral("analysisSpread"));
-    const auto* open = panel.findChild<QLabel*>(QStringLiteral("analysisOpenInterest"));
+    const auto* spread = panel.findChild<QLabel*>(QStringLiteral("analysis_spread"));
+    const auto* open = panel.findChild<QLabel*>(QStringLiteral("analysis_open_interest"));
     QVERIFY(spread->toolTip().startsWith(QStringLiteral("The spread is 25.0%")));
     QVERIFY(open->toolTip().startsWith(QStringLiteral("Open interest is only 12")));
     QVERIFY(!spread->styleSheet().isEmpty() && !open->styleSheet().isEmpty());
@@ -332,5 +333,5 @@ class AnalysisWidgetTest : public QObject {
 
 }  // namespace leap_desktop::testing
 
-QTEST_MAIN(leap_desktop::testing::AnalysisWidgetTest)
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::AnalysisWidgetTest)
 #include "analysis_widget_test.moc"

@@ -13,11 +13,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -113,7 +113,7 @@ ChartState chart_state(const TestWindow& window) {
   const Controls& ui = *window.ui;
   return {app.chart_bytes() ? std::optional(*app.chart_bytes()) : std::nullopt,
           ui.chart_label->showing_held_png(),
-          window.app->findChild<StatusLine*>(QStringLiteral("chartSetupLine"))->full_text(),
+          window.app->findChild<StatusLine*>(QStringLiteral("chart_setup_line"))->full_text(),
           ui.chart_status->text(),
           ui.save_button->isEnabled(),
           ui.notebook->currentWidget()};
@@ -123,7 +123,7 @@ ChartState chart_state(const TestWindow& window) {
 // empty while hidden.
 QStringList stale_lines(const TestWindow& window) {
   QStringList lines;
-  for (const char* name : {"chartStaleLine", "analysisStaleLine"}) {
+  for (const char* name : {"chart_stale_line", "analysis_stale_line"}) {
     const auto* line = window.app->findChild<StatusLine*>(QString::fromLatin1(name));
     lines << (line->isHidden() ? QString() : line->full_text());
   }
@@ -293,7 +293,7 @@ class CalculationTest : public QObject {
   void analysis_tab_shows_calculated_delta() {
     LoadedWindow loaded;
     const Controls& ui = loaded.ui;
-    auto* delta = loaded.window.app->findChild<QLabel*>(QStringLiteral("analysisDelta"));
+    auto* delta = loaded.window.app->findChild<QLabel*>(QStringLiteral("analysis_delta"));
     QVERIFY(delta != nullptr);
     QCOMPARE(delta->text(), QStringLiteral("\u2014"));
 
@@ -322,7 +322,7 @@ class CalculationTest : public QObject {
     QCOMPARE(ui.summary_text->toPlainText(), CALCULATING);
     // The report's line names the calculation asked for.
     QCOMPARE(
-        setup_line_of("summarySetupLine", loaded.window),
+        setup_line_of("summary_setup_line", loaded.window),
         "$NVDA" + BULLET + "$150 CALL" + BULLET + "Exp " + qdate_in(300) + BULLET + "3 contracts");
     QVERIFY(ui.summary_text->isReadOnly());
     QCOMPARE(loaded.window.app->cursor().shape(), Qt::WaitCursor);
@@ -371,9 +371,9 @@ class CalculationTest : public QObject {
     // Each result tab names the setup it shows.
     const QString setup = "$NVDA" + BULLET + "$150 CALL" + BULLET + "Exp " + qdate_in(300) +
                           " (300 DTE)" + BULLET + "3 contracts";
-    QCOMPARE(setup_line_of("summarySetupLine", loaded.window), setup);
-    QCOMPARE(setup_line_of("chartSetupLine", loaded.window), setup);
-    QCOMPARE(app.findChild<QLabel*>(QStringLiteral("analysisTitle"))->text(), setup);
+    QCOMPARE(setup_line_of("summary_setup_line", loaded.window), setup);
+    QCOMPARE(setup_line_of("chart_setup_line", loaded.window), setup);
+    QCOMPARE(app.findChild<QLabel*>(QStringLiteral("analysis_title"))->text(), setup);
     QCOMPARE(stale_lines(loaded.window), (QStringList{QString(), QString()}));
   }
 
@@ -549,12 +549,7 @@ class CalculationTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_calculation_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<CalculationTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::CalculationTest)
 #include "calculation_test.moc"

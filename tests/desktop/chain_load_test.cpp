@@ -6,7 +6,7 @@
 #include <QTreeView>
 #include <stdexcept>
 
-#include "test_suites.hpp"
+#include "desktop_test_main.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -227,12 +227,7 @@ class ChainLoadTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_chain_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ChainLoadTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ChainLoadTest)
 #include "chain_load_test.moc"

@@ -14,9 +14,9 @@
 #include <QTest>
 #include <leap_chart/leap_chart.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -63,7 +63,7 @@ void show_chart(TestWindow& window, std::vector<std::uint8_t> png) {
 
 // The room the chart has in its view: what the fit rules call the label.
 QSize room_of(const ProfitChartView& view) {
-  return view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"))->size();
+  return view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"))->size();
 }
 
 // Gives the chart the room `room`, as the layout does when the window changes.
@@ -102,12 +102,13 @@ bool fits_the_rules(QSize picture, QSize room) {
          (picture.width() == box_width || picture.height() == box_height);
 }
 
-// Loads NVDA and calculates, so that the window holds a chart and can save it.
-void calculate_a_chart(TestWindow& window) {
+// Loads NVDA and calculates, so that the window holds a chart and can save it; false when no
+// chart came within the wait.
+[[nodiscard]] bool calculate_a_chart(TestWindow& window) {
   window.market->set_symbol("NVDA", stock(150, {300}, CHAIN));
   window.load(QStringLiteral("NVDA"));
   QTest::mouseClick(window.ui->calculate_button, Qt::LeftButton);
-  if (!window.wait_for_jobs() || !window.app->chart_bytes()) qWarning("no chart was made");
+  return window.wait_for_jobs() && window.app->chart_bytes();
 }
 
 QByteArray contents_of(const QString& path) {
@@ -208,7 +209,7 @@ class ChartTabTest : public QObject {
   // is fitted to the room the view then has.
   void chart_tab_never_shown_before() {
     TestWindow window;
-    calculate_a_chart(window);
+    QVERIFY(calculate_a_chart(window));
     const Controls& ui = *window.ui;
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
     QTRY_VERIFY(ui.chart_label->showing_held_png() &&
@@ -220,7 +221,7 @@ class ChartTabTest : public QObject {
   // The held PNG, byte for byte, under the name suggested for the latest ticker load.
   void save_writes_the_held_png() {
     TestWindow window;
-    calculate_a_chart(window);
+    QVERIFY(calculate_a_chart(window));
     LeapDesktopApp& app = *window.app;
     const Controls& ui = *window.ui;
     const auto chart = *app.chart_bytes();
@@ -251,7 +252,7 @@ class ChartTabTest : public QObject {
 
   void cancelled_save_writes_nothing() {
     TestWindow window;
-    calculate_a_chart(window);
+    QVERIFY(calculate_a_chart(window));
     QTemporaryDir folder;
     window.dialogs->save_answer.reset();
     QTest::mouseClick(window.ui->save_button, Qt::LeftButton);
@@ -266,7 +267,7 @@ class ChartTabTest : public QObject {
   // rather than left believing the chart was saved.
   void save_that_cannot_be_written() {
     TestWindow window;
-    calculate_a_chart(window);
+    QVERIFY(calculate_a_chart(window));
     LeapDesktopApp& app = *window.app;
     const Controls& ui = *window.ui;
     const auto chart = *app.chart_bytes();
@@ -292,12 +293,7 @@ class ChartTabTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_chart_tab_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ChartTabTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ChartTabTest)
 #include "chart_tab_test.moc"

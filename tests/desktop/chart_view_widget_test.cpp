@@ -14,6 +14,7 @@
 #include <cmath>
 #include <leap_chart/leap_chart.hpp>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/grid_export.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
@@ -36,7 +37,7 @@ bool settled(const ProfitChartView& view) {
 
 // Moves the pointer over picture pixel (x, y) of the picture on show.
 void point_at(ProfitChartView& view, double x, double y) {
-  auto* canvas = view.findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+  auto* canvas = view.findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
   const QRectF rect = view.picture_rect();
   const double per_pixel = rect.width() / view.picture().width();
   const QPointF point = rect.topLeft() + QPointF(x, y) * per_pixel;
@@ -46,11 +47,11 @@ void point_at(ProfitChartView& view, double x, double y) {
 }
 
 QString readout(const ProfitChartView& view) {
-  return view.findChild<StatusLine*>(QStringLiteral("profitChartReadout"))->full_text();
+  return view.findChild<StatusLine*>(QStringLiteral("profit_chart_readout"))->full_text();
 }
 
 QScrollArea* scroll_of(const ProfitChartView& view) {
-  return view.findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
+  return view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"));
 }
 
 // Gives the chart the room `room` in its view: what the fit rules call the label.
@@ -165,7 +166,7 @@ class ChartViewWidgetTest : public QObject {
   }
 
   void double_click_toggles_full_size_and_back() {
-    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
     const QPoint middle = view_->picture_rect().center().toPoint();
     QTest::mouseDClick(canvas, Qt::LeftButton, Qt::NoModifier, middle);
     QCOMPARE(view_->zoom(), std::optional<double>(1.0));
@@ -204,21 +205,21 @@ class ChartViewWidgetTest : public QObject {
 
   // The buttons step as the keys do, and say the zoom.
   void buttons_step_the_zoom() {
-    auto* level = view_->findChild<QLabel*>(QStringLiteral("profitChartZoomLevel"));
-    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
-    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomIn"))->click();
+    auto* level = view_->findChild<QLabel*>(QStringLiteral("profit_chart_zoom_level"));
+    view_->findChild<QToolButton*>(QStringLiteral("profit_chart_zoom_in"))->click();
+    view_->findChild<QToolButton*>(QStringLiteral("profit_chart_zoom_in"))->click();
     QCOMPARE(view_->zoom(), std::optional<double>(1.0));
     QCOMPARE(level->text(), QStringLiteral("100 %"));
-    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomOut"))->click();
+    view_->findChild<QToolButton*>(QStringLiteral("profit_chart_zoom_out"))->click();
     QCOMPARE(level->text(), QStringLiteral("75 %"));
-    view_->findChild<QToolButton*>(QStringLiteral("profitChartZoomFit"))->click();
+    view_->findChild<QToolButton*>(QStringLiteral("profit_chart_zoom_fit"))->click();
     QVERIFY(!view_->zoom());
   }
 
   // Ctrl+wheel zooms in steps and keeps the chart point under the pointer where it was: the
   // scroll bars move by what the zoom added in front of that point.
   void ctrl_wheel_zooms_at_the_pointer() {
-    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
     auto* scroll = scroll_of(*view_);
     const QRectF fitted = view_->picture_rect();
     // A point a quarter across and two thirds down the chart.
@@ -291,7 +292,7 @@ class ChartViewWidgetTest : public QObject {
     QCOMPARE(chart->text(QAccessible::Description), text);
     // The pointer leaving the chart leaves the keyboard's cell.
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas")),
+    QCoreApplication::sendEvent(view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas")),
                                 &leave);
     QCOMPARE(view_->hovered_cell(), std::optional(expected));
   }
@@ -352,7 +353,7 @@ class ChartViewWidgetTest : public QObject {
       QCOMPARE(shown.pixel(p), picture.pixel(p.x() + 1500, p.y() + band_top));
     }
     // Pointing at the fixed column reads no cell beneath it.
-    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
     const QPoint on_column = canvas->mapFrom(scroll->viewport(), QPoint(40, 400));
     QMouseEvent move(QEvent::MouseMove, on_column, canvas->mapToGlobal(on_column), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
@@ -363,8 +364,8 @@ class ChartViewWidgetTest : public QObject {
   // Dragging in full size moves the view; it does not select or zoom.
   void dragging_pans_at_full_size() {
     view_->set_zoom(1.0);
-    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
-    auto* scroll = view_->findChild<QScrollArea*>(QStringLiteral("profitChartScroll"));
+    auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
+    auto* scroll = view_->findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"));
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(400, 400));
     QMouseEvent move(QEvent::MouseMove, QPointF(300, 330), canvas->mapToGlobal(QPointF(300, 330)),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -429,7 +430,7 @@ class ChartViewWidgetTest : public QObject {
     QTemporaryDir folder;
     const QString path =
         folder.path() + (writable ? QStringLiteral("/grid.csv") : QStringLiteral("/none/grid.csv"));
-    ScriptedDialogs dialogs;
+    RecordingDialogs dialogs;
     if (chosen) dialogs.save_answer = path;
 
     QCOMPARE(int(export_grid_csv(view_.get(), dialogs, *view_->grid(),
@@ -461,12 +462,7 @@ class ChartViewWidgetTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_chart_view_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ChartViewWidgetTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ChartViewWidgetTest)
 #include "chart_view_widget_test.moc"

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_test_main.hpp"
 #include "example_setups.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/liquidity.hpp"
@@ -83,20 +84,20 @@ class CompareTabTest : public QObject {
   void shows_progress_while_loading() {
     market_->hold();
     tab_->load(QStringLiteral(" nvda"));
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QStringLiteral("Comparing LEAPs for $NVDA\u2026"));
-    QVERIFY(tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QVERIFY(tab_->findChild<QProgressBar*>(QStringLiteral("compare_busy"))->isVisible());
     QVERIFY(tab_->loading());
     market_->release_all();
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QVERIFY(!tab_->findChild<QProgressBar*>(QStringLiteral("compareBusy"))->isVisible());
+    QVERIFY(!tab_->findChild<QProgressBar*>(QStringLiteral("compare_busy"))->isVisible());
     QCOMPARE(proxy()->rowCount(), 12);
   }
 
   void failure_shows_the_message() {
     tab_->load(QStringLiteral("ZZZZ"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QString::fromUtf8(leap::TICKER_NOT_FOUND.data(), leap::TICKER_NOT_FOUND.size()));
     QCOMPARE(proxy()->rowCount(), 0);
   }
@@ -249,11 +250,11 @@ class CompareTabTest : public QObject {
     QFETCH(int, expiration);
     QFETCH(int, expected);
     load_nvda();
-    auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compareExpiration"));
+    auto* combo = tab_->findChild<QComboBox*>(QStringLiteral("compare_expiration"));
     QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(0), QStringLiteral("All expirations"));
-    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMin"))->setValue(min_delta);
-    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compareDeltaMax"))->setValue(max_delta);
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compare_delta_min"))->setValue(min_delta);
+    tab_->findChild<QDoubleSpinBox*>(QStringLiteral("compare_delta_max"))->setValue(max_delta);
     combo->setCurrentIndex(expiration);
     QCOMPARE(proxy()->rowCount(), expected);
     const QString wanted =
@@ -324,7 +325,7 @@ class CompareTabTest : public QObject {
     });
     tab_->load(QStringLiteral("BIG"));
     QTRY_VERIFY_WITH_TIMEOUT(!tab_->loading(), 20000);
-    QVERIFY(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))
+    QVERIFY(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))
                 ->text()
                 .contains(QStringLiteral(
                     "\u26A0 Partial: 8 of 10 LEAP expirations read; 2 not answered in time.")));
@@ -336,7 +337,7 @@ class CompareTabTest : public QObject {
     tab_->load(QStringLiteral("NVDA"));
     tab_->clear(QStringLiteral("Cleared for $AAPL."));
     QVERIFY(!tab_->loading());
-    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compareStatus"))->text(),
+    QCOMPARE(tab_->findChild<QLabel*>(QStringLiteral("compare_status"))->text(),
              QStringLiteral("Cleared for $AAPL."));
     market_->release_all();
     // The stopped load's answer never reaches the table.
@@ -350,7 +351,7 @@ class CompareTabTest : public QObject {
     load_nvda();
     tab_->resize(380, 400);
     QTRY_VERIFY(tab_->table()->horizontalScrollBar()->maximum() > 0);
-    auto* fixed = tab_->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    auto* fixed = tab_->findChild<QTableView*>(QStringLiteral("compare_fixed_columns"));
     QVERIFY(fixed->isVisible());
     for (int column = 0; column < COMPARE_COLUMNS; ++column) {
       QCOMPARE(fixed->isColumnHidden(column), column > STRIKE_COLUMN);
@@ -382,12 +383,7 @@ class CompareTabTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_compare_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<CompareTabTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::CompareTabTest)
 #include "compare_tab_test.moc"

@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <csignal>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
@@ -174,8 +175,8 @@ class EndToEndTest : public QObject {
     QVERIFY(QTest::qWaitFor(idle, STEP_TIMEOUT_MS));
     QVERIFY(dialogs->errors.empty());
     QCOMPARE(ui.notebook->currentWidget(), ui.chart_tab);
-    app.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
-    auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
+    app.findChild<QPushButton*>(QStringLiteral("chart_what_if"))->click();
+    auto* volatility = app.findChild<QDoubleSpinBox*>(QStringLiteral("what_if_volatility"));
     volatility->setValue(volatility->value() + 20.0);
     ProfitChartView* redrawn = ui.chart_label;
     QVERIFY(QTest::qWaitFor(
@@ -190,5 +191,5 @@ class EndToEndTest : public QObject {
 
 }  // namespace leap_desktop::testing
 
-QTEST_MAIN(leap_desktop::testing::EndToEndTest)
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::EndToEndTest)
 #include "end_to_end_test.moc"

@@ -5,8 +5,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/display_text.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -141,12 +141,7 @@ class OverlapTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_overlap_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<OverlapTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::OverlapTest)
 #include "overlap_test.moc"

@@ -28,6 +28,7 @@
 #include <leap_chart/profit_picture.hpp>
 #include <mutex>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/call_liquidity_line.hpp"
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_tab.hpp"
@@ -36,7 +37,6 @@
 #include "leap_desktop/figure_text.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -150,7 +150,10 @@ struct CalculatedWindow {
     window.load(QStringLiteral("NVDA"));
     ui.contracts_entry->setText(QStringLiteral("2"));
     QTest::mouseClick(ui.calculate_button, Qt::LeftButton);
-    if (!window.wait_for_jobs()) qWarning("the calculation did not finish");
+    // A constructor cannot return from the test: record the failure, the test reports it.
+    if (!window.wait_for_jobs()) {
+      QTest::qFail("the calculation did not finish", __FILE__, __LINE__);
+    }
   }
 
   template <typename T>
@@ -158,9 +161,9 @@ struct CalculatedWindow {
     return window.app->findChild<T*>(QString::fromLatin1(name));
   }
   ChartTab* chart_tab() const { return window.app->findChild<ChartTab*>(); }
-  QWidget* canvas() const { return child<QWidget>("profitChartCanvas"); }
+  QWidget* canvas() const { return child<QWidget>("profit_chart_canvas"); }
   const leap::LeapSetup& setup() const { return *chart_tab()->setup(); }
-  QString readout() const { return child<StatusLine>("profitChartReadout")->full_text(); }
+  QString readout() const { return child<StatusLine>("profit_chart_readout")->full_text(); }
 
   // The point of the chart's canvas over the middle of a cell.
   QPoint centre_of(leap_chart::GridCell cell) const {
@@ -218,7 +221,7 @@ class ResultsToolsTest : public QObject {
     const QSize fitted = w.ui.chart_label->picture().size();
 
     const QPoint at = w.centre_of({3, 2});
-    QWidget* viewport = w.child<QScrollArea>("profitChartScroll")->viewport();
+    QWidget* viewport = w.child<QScrollArea>("profit_chart_scroll")->viewport();
     const QPoint in_viewport = w.canvas()->mapTo(viewport, at);
     QTest::mouseClick(w.canvas(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(w.canvas(), Qt::LeftButton, {}, at);
@@ -242,8 +245,8 @@ class ResultsToolsTest : public QObject {
     QTemporaryDir folder;
     const QString png = folder.filePath(QStringLiteral("chart.png"));
     const QString csv = folder.filePath(QStringLiteral("grid.csv"));
-    w.child<QPushButton>("chartWhatIf")->click();
-    auto* volatility = w.child<QDoubleSpinBox>("whatIfVolatility");
+    w.child<QPushButton>("chart_what_if")->click();
+    auto* volatility = w.child<QDoubleSpinBox>("what_if_volatility");
     QVERIFY(volatility->isVisible());
     QCOMPARE(w.setup().implied_vol, 44.0);
     volatility->setValue(54.0);
@@ -269,7 +272,7 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
              "NVDA-150C-" + qdate_in(300) + "-x2-iv54.0-profit-grid.csv");
 
-    QTest::mouseClick(w.child<QPushButton>("whatIfReset"), Qt::LeftButton);
+    QTest::mouseClick(w.child<QPushButton>("what_if_reset"), Qt::LeftButton);
     QTRY_VERIFY(w.ui.chart_label->showing_held_png());
     w.window.dialogs->save_answer = png;
     QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
@@ -297,8 +300,8 @@ class ResultsToolsTest : public QObject {
     QFETCH(bool, what_if);
     CalculatedWindow w;
     if (what_if) {
-      w.child<QPushButton>("chartWhatIf")->click();
-      w.child<QDoubleSpinBox>("whatIfVolatility")->setValue(60.0);
+      w.child<QPushButton>("chart_what_if")->click();
+      w.child<QDoubleSpinBox>("what_if_volatility")->setValue(60.0);
     }
     if (zoomed) QTest::keyClick(w.ui.chart_label, Qt::Key_Plus);
     QTRY_VERIFY(!w.ui.chart_label->showing_held_png() && !w.ui.chart_label->picture().isNull());
@@ -309,7 +312,7 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(w.setup().contracts, 5);
     QVERIFY(!w.ui.chart_label->zoom());
     QVERIFY(!w.ui.chart_label->what_if().implied_vol && !w.ui.chart_label->what_if().date_line);
-    QCOMPARE(w.child<QDoubleSpinBox>("whatIfVolatility")->value(), 44.0);
+    QCOMPARE(w.child<QDoubleSpinBox>("what_if_volatility")->value(), 44.0);
     QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
                 w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
     QCOMPARE(w.ui.chart_label->png_for_saving(), *w.window.app->chart_bytes());
@@ -327,7 +330,7 @@ class ResultsToolsTest : public QObject {
     CalculatedWindow w;
     w.window.app->resize(window_size);
     QTRY_COMPARE(w.window.app->size(), window_size);
-    w.child<QPushButton>("chartWhatIf")->click();
+    w.child<QPushButton>("chart_what_if")->click();
     QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
                 w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
 
@@ -335,7 +338,7 @@ class ResultsToolsTest : public QObject {
     QVERIFY2(
         w.ui.chart_label->width() >= 0.85 * tab->width(),
         qPrintable(QStringLiteral("%1 of %2").arg(w.ui.chart_label->width()).arg(tab->width())));
-    auto* viewport = w.child<QScrollArea>("profitChartScroll")->viewport();
+    auto* viewport = w.child<QScrollArea>("profit_chart_scroll")->viewport();
     const QRect picture = w.ui.chart_label->picture_rect().toAlignedRect().translated(
         w.canvas()->mapTo(viewport, QPoint(0, 0)));
     QVERIFY(viewport->rect().contains(picture));
@@ -343,11 +346,11 @@ class ResultsToolsTest : public QObject {
     // The visible controls of the tab, pairwise apart.
     QList<QWidget*> shown;
     for (const char* name :
-         {"chart_status", "chartWhatIf", "export_grid_button", "save_button", "chartSetupLine",
-          "whatIfVolatilitySlider", "whatIfVolatility", "whatIfDateLineOn", "whatIfDateSlider",
-          "whatIfDateText", "whatIfReset", "profitChartScroll", "profitChartReadout",
-          "profitChartZoomOut", "profitChartZoomLevel", "profitChartZoomIn",
-          "profitChartZoomFit"}) {
+         {"chart_status", "chart_what_if", "export_grid_button", "save_button", "chart_setup_line",
+          "what_if_volatility_slider", "what_if_volatility", "what_if_date_line_on",
+          "what_if_date_slider", "what_if_date_text", "what_if_reset", "profit_chart_scroll",
+          "profit_chart_readout", "profit_chart_zoom_out", "profit_chart_zoom_level",
+          "profit_chart_zoom_in", "profit_chart_zoom_fit"}) {
       auto* widget = w.child<QWidget>(name);
       QVERIFY2(widget != nullptr && widget->isVisible(), name);
       shown << widget;
@@ -402,7 +405,7 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(grid.prices[std::size_t(cell->row)], 150.0);
     QCOMPARE(cell->column, int(grid.columns.size()) - 1);
     const QString read =
-        app.findChild<StatusLine*>(QStringLiteral("profitChartReadout"))->full_text();
+        app.findChild<StatusLine*>(QStringLiteral("profit_chart_readout"))->full_text();
     QVERIFY2(read.startsWith("$150.00 on " + qdate_in(300) + ", 0 days left: "), qPrintable(read));
   }
 
@@ -473,7 +476,7 @@ class ResultsToolsTest : public QObject {
   void a_new_ticker_clears_the_comparison() {
     CalculatedWindow w;
     auto* tab = w.window.app->findChild<CompareLeapsTab*>();
-    auto* status = tab->findChild<QLabel*>(QStringLiteral("compareStatus"));
+    auto* status = tab->findChild<QLabel*>(QStringLiteral("compare_status"));
     w.ui.notebook->setCurrentWidget(tab->parentWidget());
     QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
     QVERIFY(tab->table()->model()->rowCount() > 0);
@@ -545,7 +548,7 @@ class ResultsToolsTest : public QObject {
     w.ui.notebook->setCurrentWidget(tab->parentWidget());
     QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
     QTRY_COMPARE(tab->table()->horizontalScrollBar()->maximum(), 0);
-    auto* fixed = tab->findChild<QTableView*>(QStringLiteral("compareFixedColumns"));
+    auto* fixed = tab->findChild<QTableView*>(QStringLiteral("compare_fixed_columns"));
     QVERIFY(!fixed->isVisible());
     w.window.app->resize(980, 680);
     QTRY_COMPARE(fixed->isVisible(), tab->table()->horizontalScrollBar()->maximum() > 0);
@@ -555,7 +558,7 @@ class ResultsToolsTest : public QObject {
   void an_unusable_double_click_says_why() {
     CalculatedWindow w;
     auto* tab = w.window.app->findChild<CompareLeapsTab*>();
-    auto* status = tab->findChild<QLabel*>(QStringLiteral("compareStatus"));
+    auto* status = tab->findChild<QLabel*>(QStringLiteral("compare_status"));
     w.ui.notebook->setCurrentWidget(tab->parentWidget());
     QTRY_VERIFY_WITH_TIMEOUT(!tab->loading(), 20000);
 
@@ -616,12 +619,7 @@ class ResultsToolsTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_results_tools_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<ResultsToolsTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::ResultsToolsTest)
 #include "results_tools_test.moc"

@@ -165,19 +165,19 @@ int main(int argc, char* argv[]) {
     // Pointing at a cell, a what-if, full size, and the comparison.
     notebook->setCurrentIndex(1);
     auto* chart = window.findChild<leap_desktop::ProfitChartView*>(QStringLiteral("chart_label"));
-    auto* canvas = chart->findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+    auto* canvas = chart->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
     const QRectF picture = chart->picture_rect();
     const QPointF at = picture.topLeft() + QPointF(picture.width() * 0.45, picture.height() * 0.4);
     QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &move);
     saved = saved && save(window, folder, QStringLiteral("chart-pointing") + suffix);
-    window.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
-    auto* volatility = window.findChild<QDoubleSpinBox*>(QStringLiteral("whatIfVolatility"));
+    window.findChild<QPushButton*>(QStringLiteral("chart_what_if"))->click();
+    auto* volatility = window.findChild<QDoubleSpinBox*>(QStringLiteral("what_if_volatility"));
     volatility->setValue(volatility->value() + 15);
-    window.findChild<QCheckBox*>(QStringLiteral("whatIfDateLineOn"))->click();
+    window.findChild<QCheckBox*>(QStringLiteral("what_if_date_line_on"))->click();
     saved = saved && save(window, folder, QStringLiteral("chart-what-if") + suffix);
-    auto* date = window.findChild<QSlider*>(QStringLiteral("whatIfDateSlider"));
+    auto* date = window.findChild<QSlider*>(QStringLiteral("what_if_date_slider"));
     date->setValue(date->maximum() / 2);
     notebook->setCurrentIndex(2);
     saved = saved && save(window, folder, QStringLiteral("analysis-what-if") + suffix);
@@ -195,8 +195,8 @@ int main(int argc, char* argv[]) {
     QTest::keyClick(chart, Qt::Key_Right);
     QTest::keyClick(chart, Qt::Key_PageUp);
     saved = saved && save(window, folder, QStringLiteral("chart-what-if-zoomed") + suffix);
-    window.findChild<QPushButton*>(QStringLiteral("whatIfReset"))->click();
-    window.findChild<QPushButton*>(QStringLiteral("chartWhatIf"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("what_if_reset"))->click();
+    window.findChild<QPushButton*>(QStringLiteral("chart_what_if"))->click();
     QTest::keyClick(chart, Qt::Key_0);
     QTest::mouseDClick(canvas, Qt::LeftButton, {}, at.toPoint());
     saved = saved && save(window, folder, QStringLiteral("chart-full-size") + suffix);

@@ -8,8 +8,8 @@
 #include <leap/yahoo.hpp>
 #include <stdexcept>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/display_text.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 using ExpirationList = std::vector<std::pair<std::string, int>>;
@@ -297,12 +297,7 @@ class TickerLoadTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_ticker_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<TickerLoadTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::TickerLoadTest)
 #include "ticker_load_test.moc"

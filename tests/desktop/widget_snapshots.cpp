@@ -28,7 +28,7 @@ bool settled(const ProfitChartView& view) {
 }
 
 void hover_middle(ProfitChartView& view) {
-  auto* canvas = view.findChild<QWidget*>(QStringLiteral("profitChartCanvas"));
+  auto* canvas = view.findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
   const auto cell = view.grid()->cell(6, 5);
   const QRectF rect = view.picture_rect();
   const double per_pixel = rect.width() / view.picture().width();
@@ -63,8 +63,8 @@ int main(int argc, char* argv[]) {
   hover_middle(*view);
   save(chart_window, folder, "chart_fit_hover");
 
-  controls->findChild<QWidget*>("whatIfVolatilitySlider")->setProperty("value", 30);
-  controls->findChild<QWidget*>("whatIfDateSlider")->setProperty("value", 200);
+  controls->findChild<QWidget*>("what_if_volatility_slider")->setProperty("value", 30);
+  controls->findChild<QWidget*>("what_if_date_slider")->setProperty("value", 200);
   settled(*view);
   hover_middle(*view);
   save(chart_window, folder, "chart_what_if");

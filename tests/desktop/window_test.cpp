@@ -17,12 +17,12 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "desktop_test_main.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
 #include "leap_desktop/window_icon.hpp"
-#include "test_suites.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -403,12 +403,7 @@ class WindowTest : public QObject {
   }
 };
 
-std::vector<std::unique_ptr<QObject>> make_window_suites() {
-  std::vector<std::unique_ptr<QObject>> suites;
-  suites.push_back(std::make_unique<WindowTest>());
-  return suites;
-}
-
 }  // namespace leap_desktop::testing
 
+LEAP_DESKTOP_TEST_MAIN(leap_desktop::testing::WindowTest)
 #include "window_test.moc"

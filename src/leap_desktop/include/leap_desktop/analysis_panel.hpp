@@ -25,14 +25,15 @@ inline constexpr int ANALYSIS_SIDE_BY_SIDE_WIDTH = 700;
 // Greeks, Probabilities, Costs, Against shares), each with its unit and a one-sentence tooltip;
 // the model's assumptions in one line and the dividend yield they use.
 //
-// Value labels: "analysisModelValue", "analysisExpectedProfit", "analysisBreakevenMove",
-// "analysisLeverage"; "analysisDelta", "analysisGamma", "analysisTheta", "analysisVega",
-// "analysisRho"; "analysisProbabilityOfProfit", "analysisTarget0".."analysisTarget3" (one per
-// target gain); "analysisCostAtMid", "analysisCostAtAsk", "analysisBreakevenAtAsk",
-// "analysisSpread", "analysisOpenInterest", "analysisExtrinsicPerMonth";
-// "analysisStockEquivalent", "analysisSameMoneyShares", "analysisVsShares0".."analysisVsShares3".
-// Also "analysisAssumptions", "analysisDividendYield" (QDoubleSpinBox, percent a year),
-// "analysisNotes" when the model left notes, and the PayoffChart "analysisPayoff".
+// Value labels: "analysis_model_value", "analysis_expected_profit", "analysis_breakeven_move",
+// "analysis_leverage"; "analysis_delta", "analysis_gamma", "analysis_theta", "analysis_vega",
+// "analysis_rho"; "analysis_probability_of_profit", "analysis_target_0".."analysis_target_3" (one
+// per target gain); "analysis_cost_at_mid", "analysis_cost_at_ask", "analysis_breakeven_at_ask",
+// "analysis_spread", "analysis_open_interest", "analysis_extrinsic_per_month";
+// "analysis_stock_equivalent", "analysis_same_money_shares",
+// "analysis_vs_shares_0".."analysis_vs_shares_3". Also "analysis_assumptions",
+// "analysis_dividend_yield" (QDoubleSpinBox, percent a year), "analysis_notes" when the model left
+// notes, and the PayoffChart "analysis_payoff".
 class AnalysisPanel : public QWidget {
   Q_OBJECT
 

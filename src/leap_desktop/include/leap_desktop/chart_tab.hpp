@@ -28,9 +28,9 @@ class WhatIfControls;
 // if…" opens its controls in one row above the chart, so the chart keeps the tab's width. The
 // tab saves the chart on show and exports its grid itself.
 //
-// Children: "chart_actions" with "chart_status", "chartWhatIf" (checkable: shows the what-if
-// row), "export_grid_button" and "save_button"; "chartSetupLine"; "chartStaleLine" (hidden
-// while the chart is the latest); "chartWhatIfRow" (the WhatIfControls); "chart_label" (the
+// Children: "chart_actions" with "chart_status", "chart_what_if" (checkable: shows the what-if
+// row), "export_grid_button" and "save_button"; "chart_setup_line"; "chart_stale_line" (hidden
+// while the chart is the latest); "chart_what_if_row" (the WhatIfControls); "chart_label" (the
 // ProfitChartView). The containers between are left unnamed, so each named child's nearest
 // named ancestor is the tab's page.
 class ChartTab final : public QWidget {

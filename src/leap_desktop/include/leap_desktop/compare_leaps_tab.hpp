@@ -33,10 +33,10 @@ class CompareFilter;
 // at their next check; and all of the tab's comparisons together have at most
 // MOST_CHAINS_IN_FLIGHT chains in flight.
 //
-// Children: "compareStatus" (QLabel), "compareBusy" (QProgressBar, busy while loading),
-// "compareDeltaMin"/"compareDeltaMax" (QDoubleSpinBox, delta per contract 0-1),
-// "compareExpiration" (QComboBox, first item "All expirations"), "compareTable" (QTableView) and
-// over its left edge "compareFixedColumns" (QTableView: mark, expiration and strike).
+// Children: "compare_status" (QLabel), "compare_busy" (QProgressBar, busy while loading),
+// "compare_delta_min"/"compare_delta_max" (QDoubleSpinBox, delta per contract 0-1),
+// "compare_expiration" (QComboBox, first item "All expirations"), "compare_table" (QTableView) and
+// over its left edge "compare_fixed_columns" (QTableView: mark, expiration and strike).
 class CompareLeapsTab : public QWidget {
   Q_OBJECT
 

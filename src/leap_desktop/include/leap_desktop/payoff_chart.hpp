@@ -30,9 +30,9 @@ std::vector<double> payoff_prices(const leap::LeapSetup& setup);
 // dashed line; the breakeven and today's price as vertical marks. Pointing at the chart reads
 // the price and the profit of each line under it.
 //
-// Series by object name: "payoffExpiry", "payoffToday", "payoffWhatIf" (only with a what-if
-// date), "payoffShares", "payoffBreakeven", "payoffPrice". Children: "payoffView" (the chart
-// view), "payoffLegend", "payoffReadout" (the line that reads the pointed price).
+// Series by object name: "payoff_expiry", "payoff_today", "payoff_what_if" (only with a what-if
+// date), "payoff_shares", "payoff_breakeven", "payoff_price". Children: "payoff_view" (the chart
+// view), "payoff_legend", "payoff_readout" (the line that reads the pointed price).
 class PayoffChart : public QWidget {
   Q_OBJECT
 

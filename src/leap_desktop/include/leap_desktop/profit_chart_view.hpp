@@ -47,9 +47,9 @@ inline constexpr std::array<double, 5> CHART_ZOOM_STEPS = {0.5, 0.75, 1.0, 1.5, 
 // cursor) in place; double-click toggles fit and 100 %. Zoomed, the price column and the date
 // headings stay at the view's edges.
 //
-// Children: "profitChartScroll" (QScrollArea), "profitChartCanvas" (the picture, takes the
-// pointer), "profitChartReadout" (StatusLine), "profitChartZoomOut", "profitChartZoomLevel",
-// "profitChartZoomIn", "profitChartZoomFit".
+// Children: "profit_chart_scroll" (QScrollArea), "profit_chart_canvas" (the picture, takes the
+// pointer), "profit_chart_readout" (StatusLine), "profit_chart_zoom_out",
+// "profit_chart_zoom_level", "profit_chart_zoom_in", "profit_chart_zoom_fit".
 class ProfitChartView : public QWidget {
   Q_OBJECT
 
@@ -95,7 +95,7 @@ class ProfitChartView : public QWidget {
   // what-if, else the what-if drawn (on the calling thread). Empty without a setup.
   std::vector<std::uint8_t> png_for_saving() const;
 
-  // Where the picture lies on "profitChartCanvas", in its logical pixels.
+  // Where the picture lies on "profit_chart_canvas", in its logical pixels.
   QRectF picture_rect() const;
   // The size, in screen pixels, of the fitted picture for the view's present size.
   QSize fitted_picture_size() const;

@@ -23,9 +23,9 @@ inline constexpr double WHAT_IF_IV_STEP = 0.5;
 // below 0) and a date line from today to expiry. The volatility at the chain's value and no
 // date line make the empty WhatIf, the chart as it was calculated.
 //
-// Children: "whatIfVolatilitySlider", "whatIfVolatility" (QDoubleSpinBox, percent),
-// "whatIfDateLineOn" (QCheckBox), "whatIfDateSlider" (0..dte days from today),
-// "whatIfDateText" (QLabel), "whatIfReset" (QPushButton).
+// Children: "what_if_volatility_slider", "what_if_volatility" (QDoubleSpinBox, percent),
+// "what_if_date_line_on" (QCheckBox), "what_if_date_slider" (0..dte days from today),
+// "what_if_date_text" (QLabel), "what_if_reset" (QPushButton).
 class WhatIfControls : public QWidget {
   Q_OBJECT
 

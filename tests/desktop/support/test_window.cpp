@@ -83,7 +83,10 @@ TestWindow::TestWindow() {
   ui = std::make_unique<Controls>(*app);
   dialogs->observe = [this] { return state(); };
   app->show();
-  if (!QTest::qWaitForWindowExposed(app.get())) qWarning("the test window was never exposed");
+  // A constructor cannot return from the test: record the failure, the test reports it.
+  if (!QTest::qWaitForWindowExposed(app.get())) {
+    QTest::qFail("the test window was never exposed", __FILE__, __LINE__);
+  }
 }
 
 TestWindow::~TestWindow() {
@@ -106,7 +109,7 @@ WindowState TestWindow::state() const {
 void TestWindow::load(const QString& ticker, int jobs_left) {
   ui->ticker_entry->setText(ticker);
   QTest::mouseClick(ui->load_button, Qt::LeftButton);
-  if (!wait_for_jobs(jobs_left)) qWarning("the load did not finish");
+  if (!wait_for_jobs(jobs_left)) QFAIL("the load did not finish");
 }
 
 bool TestWindow::wait_for_jobs(int jobs_left) const {

@@ -12,10 +12,10 @@
 
 #include "fake_market_data.hpp"
 #include "leap_desktop/core_calls.hpp"
-#include "leap_desktop/dialogs.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
+#include "recording_dialogs.hpp"
 
 class QComboBox;
 class QLabel;
@@ -26,44 +26,6 @@ class QTabWidget;
 class QTreeView;
 
 namespace leap_desktop::testing {
-
-// What the window shows in the controls that loading changes.
-struct WindowState {
-  QString price_line;
-  bool load_enabled = false;
-  bool expirations_enabled = false;
-  int expiration_choices = 0;
-  int table_rows = 0;
-  bool calculate_enabled = false;
-  Qt::CursorShape cursor = Qt::ArrowCursor;
-
-  bool operator==(const WindowState&) const = default;
-};
-
-struct ShownError {
-  QString title;
-  QString text;
-  QString details;
-  WindowState state_when_shown;
-};
-
-// Records the boxes asked for instead of showing them, with the window's state at that moment.
-class RecordingDialogs final : public Dialogs {
- public:
-  std::function<WindowState()> observe;
-  std::vector<ShownError> errors;
-  std::vector<SaveRequest> save_requests;
-  std::optional<QString> save_answer;
-
-  void show_error(QWidget*, const QString& title, const QString& text,
-                  const QString& details) override {
-    errors.push_back({title, text, details, observe ? observe() : WindowState{}});
-  }
-  std::optional<QString> ask_save_path(QWidget*, const SaveRequest& request) override {
-    save_requests.push_back(request);
-    return save_answer;
-  }
-};
 
 // The window's core calls, which a test may replace at any time between jobs.
 class ReplaceableCalls {
@@ -113,10 +75,11 @@ class TestWindow {
 
   WindowState state() const;
   // Types `ticker` into the entry, presses Load and waits until no more than `jobs_left` jobs
-  // (held elsewhere) are still to deliver their completion.
+  // (held elsewhere) are still to deliver their completion; fails the test when they do not.
   void load(const QString& ticker, int jobs_left = 0);
-  // Waits until no more than `jobs_left` jobs are still to deliver their completion.
-  bool wait_for_jobs(int jobs_left = 0) const;
+  // Waits until no more than `jobs_left` jobs are still to deliver their completion; false when
+  // they do not within 5 s.
+  [[nodiscard]] bool wait_for_jobs(int jobs_left = 0) const;
   // Places another market behind the core; the one before keeps what it holds.
   void replace_market();
 
