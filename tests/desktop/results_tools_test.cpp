@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <leap_chart/leap_chart.hpp>
 #include <leap_chart/profit_picture.hpp>
@@ -113,7 +114,8 @@ class GatedChains final : public leap::MarketDataClient {
     std::unique_lock lock(mutex_);
     ++asked_;
     most_ = std::max(most_, ++in_flight_);
-    changed_.wait(lock, [this] { return open_; });
+    // Bounded, so that a test failing before it opens the gate does not leave a worker stuck.
+    changed_.wait_for(lock, std::chrono::seconds(30), [this] { return open_; });
   }
   void leave() {
     std::lock_guard lock(mutex_);
