@@ -34,12 +34,11 @@ constexpr int BID_ASK_COLUMN = 2;
 
 // The quote's columns fill the controls column at its natural width, so the open interest and
 // the spread show when pointing at a row, and a thin call marks the cell each figure belongs to:
-// the contract (its strike) for few open contracts, its Bid / Ask for a wide spread.
-std::optional<QString> cell_warning(const leap::CallChoice& call, int column) {
-  const LiquidityWarnings warnings = liquidity_warnings(call);
-  if (column == STRIKE_COLUMN) return warnings.open_interest;
-  if (column == BID_ASK_COLUMN) return warnings.spread;
-  return std::nullopt;
+// the contract (its strike) for few open contracts, its Bid / Ask for a wide spread. Asked for
+// every cell painted, so without making the sentences.
+bool cell_warns(const leap::CallChoice& call, int column) {
+  return (column == STRIKE_COLUMN && is_thin(call.open_interest)) ||
+         (column == BID_ASK_COLUMN && is_wide(call.spread_pct));
 }
 
 // "Open interest 2,914, 117 traded today; spread 2.9% of the premium.", then the warnings of
@@ -47,10 +46,7 @@ std::optional<QString> cell_warning(const leap::CallChoice& call, int column) {
 QString row_tip(const leap::CallChoice& call) {
   QString text = "Open interest " + open_interest_cell(call.open_interest);
   if (call.volume) text += ", " + open_interest_cell(call.volume) + " traded today";
-  text += "; spread " +
-          (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
-                           : QStringLiteral("not quoted")) +
-          ".";
+  text += "; spread " + spread_of_premium(call.spread_pct) + ".";
   const QString why = liquidity_tip(liquidity_warnings(call));
   return why.isEmpty() ? text : text + "\n" + why;
 }
@@ -112,10 +108,10 @@ QVariant CallTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       return row_tip(*call);
     case Qt::BackgroundRole:
-      if (cell_warning(*call, index.column())) return LIQUIDITY_WARNING_BACKGROUND;
+      if (cell_warns(*call, index.column())) return LIQUIDITY_WARNING_BACKGROUND;
       return {};
     case Qt::ForegroundRole:
-      if (cell_warning(*call, index.column())) return LIQUIDITY_WARNING_TEXT;
+      if (cell_warns(*call, index.column())) return LIQUIDITY_WARNING_TEXT;
       return {};
     case Qt::TextAlignmentRole:
       return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);

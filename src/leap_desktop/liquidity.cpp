@@ -38,9 +38,11 @@ QString liquidity_tip(const LiquidityWarnings& warnings) {
 QString liquidity_line(const leap::CallChoice& call) {
   const QString dot = QStringLiteral(" \u00b7 ");
   return "Open interest " + open_interest_cell(call.open_interest) + dot + "volume " +
-         open_interest_cell(call.volume) + dot + "spread " +
-         (call.spread_pct ? spread_cell(call.spread_pct) + " of the premium"
-                          : QStringLiteral("not quoted"));
+         open_interest_cell(call.volume) + dot + "spread " + spread_of_premium(call.spread_pct);
+}
+
+QString spread_of_premium(std::optional<double> spread_pct) {
+  return spread_pct ? spread_cell(spread_pct) + " of the premium" : QStringLiteral("not quoted");
 }
 
 QString open_interest_cell(std::optional<std::int64_t> open_interest) {

@@ -53,6 +53,8 @@ QString liquidity_line(const leap::CallChoice& call);
 // "1,234" or an em dash when absent; "12.3%" or an em dash when absent (the call table's style).
 QString open_interest_cell(std::optional<std::int64_t> open_interest);
 QString spread_cell(std::optional<double> spread_pct);
+// "12.3% of the premium", or "not quoted" when absent.
+QString spread_of_premium(std::optional<double> spread_pct);
 
 }  // namespace leap_desktop
 
