@@ -24,6 +24,10 @@ inline constexpr double ANALYSIS_RISK_FREE_RATE = 0.04;
 // call with the least time value per month among these.
 inline constexpr double STOCK_LIKE_DELTA = 0.70;
 
+// The largest dividend yield a front end takes, percent a year: far above any stock's, so only
+// a typing error meets it.
+inline constexpr double MAX_DIVIDEND_YIELD_PCT = 20.0;
+
 struct AnalysisOptions {
   // Continuous dividend yield as a fraction (0.015 means 1.5 % a year).
   double dividend_yield = 0.0;
@@ -56,6 +60,25 @@ struct PositionAnalysis {
 
 // The analysis of one setup. Pure: no market data, no clock. Never NaN for finite setups.
 PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options = {});
+
+// The model's value of one call per share: Black-Scholes at ANALYSIS_RISK_FREE_RATE where there
+// is time, volatility and positive prices; else its limits, the intrinsic value at expiry and
+// the discounted forward's excess over the strike without volatility. `volatility` and
+// `dividend_yield` are fractions.
+double model_call_value(double stock, double strike, double years, double volatility,
+                        double dividend_yield = 0.0);
+
+// The whole position's profit in dollars with the stock at `stock_price` per share and
+// `days_left` days to expiry (0 or less: at expiry), in the model with the setup's implied
+// volatility held; unrounded, never below -total_cost. The chart's cells, the payoff curves
+// and the what-if all read this one function.
+double position_profit(const LeapSetup& setup, double stock_price, int days_left,
+                       const AnalysisOptions& options = {});
+
+// What the position's money, held in shares instead (same_money_shares), gains with the stock
+// at `stock_price`.
+double same_money_profit(const PositionAnalysis& analysis, const LeapSetup& setup,
+                         double stock_price);
 
 // The profit of the whole position, in dollars, at each stock price (per share) with
 // `days_left` days to expiry: 0 is expiry (intrinsic value), setup.dte is today. The chart's
@@ -149,6 +172,11 @@ inline bool is_partial(const LeapComparison& comparison) {
 // Normalises the symbol, reads today's local date once, blocks while it asks the market data.
 // May be called from any thread.
 LeapComparison compare_leaps(std::string_view symbol, const CompareOptions& options = {});
+
+// The delta of one compared contract per share (0 to 1): 0.70 moves like 70 shares.
+inline double delta_per_contract(const ComparedCall& call) {
+  return call.analysis.delta / SHARES_PER_CONTRACT;
+}
 
 // Delta per share of one contract as comparisons show it, rounded to two decimals; the stock-like
 // rules compare this figure, so a row that reads 0.70 counts as 0.70.

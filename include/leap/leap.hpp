@@ -28,6 +28,10 @@ inline constexpr int MIN_CONTRACTS = 1;
 inline constexpr int MAX_CONTRACTS = 500;
 inline constexpr int SHARES_PER_CONTRACT = 100;
 
+// The disclaimer every report, comparison, chart and window carries.
+inline constexpr std::string_view EDUCATIONAL_NOTE =
+    "Educational only. Not a trade recommendation.";
+
 inline constexpr std::string_view TICKER_NOT_FOUND =
     "Ticker not found. Check the symbol and try again.";
 inline constexpr std::string_view DATA_UNAVAILABLE =

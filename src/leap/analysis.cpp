@@ -72,7 +72,47 @@ double probability_beyond(const ModelFigures& m, const CallInputs& in, double le
   return probability_above(in, level);
 }
 
+CallInputs call_inputs(const LeapSetup& setup, double stock, int days_left, double dividend_yield) {
+  CallInputs in;
+  in.stock = stock;
+  in.strike = setup.strike;
+  in.years = std::max(days_left, 0) / kDaysPerYear;
+  in.volatility = setup.implied_vol / 100.0;
+  in.rate = ANALYSIS_RISK_FREE_RATE;
+  in.dividend_yield = dividend_yield;
+  return in;
+}
+
 }  // namespace
+
+double model_call_value(double stock, double strike, double years, double volatility,
+                        double dividend_yield) {
+  std::vector<std::string> unused_notes;
+  return model_figures({.stock = stock,
+                        .strike = strike,
+                        .years = years,
+                        .volatility = volatility,
+                        .rate = ANALYSIS_RISK_FREE_RATE,
+                        .dividend_yield = dividend_yield},
+                       unused_notes)
+      .call.value;
+}
+
+double position_profit(const LeapSetup& setup, double stock_price, int days_left,
+                       const AnalysisOptions& options) {
+  const CallInputs in = call_inputs(setup, stock_price, days_left, options.dividend_yield);
+  std::vector<std::string> unused_notes;
+  const double value = model_figures(in, unused_notes).call.value;
+  // In this order, so the chart's cells keep their cents.
+  const double profit = value * SHARES_PER_CONTRACT * setup.contracts - setup.total_cost;
+  // Rounding error far out of the money can leave the value a hair below zero.
+  return std::max(profit, -setup.total_cost);
+}
+
+double same_money_profit(const PositionAnalysis& analysis, const LeapSetup& setup,
+                         double stock_price) {
+  return analysis.same_money_shares * (stock_price - setup.current_price);
+}
 
 PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options) {
   PositionAnalysis a;
@@ -84,14 +124,7 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
 
   const double shares = static_cast<double>(SHARES_PER_CONTRACT) * setup.contracts;
   const double price = setup.current_price;
-  CallInputs in;
-  in.stock = price;
-  in.strike = setup.strike;
-  in.years = std::max(setup.dte, 0) / kDaysPerYear;
-  in.volatility = setup.implied_vol / 100.0;
-  in.rate = ANALYSIS_RISK_FREE_RATE;
-  in.dividend_yield = options.dividend_yield;
-
+  const CallInputs in = call_inputs(setup, price, setup.dte, options.dividend_yield);
   const ModelFigures m = model_figures(in, a.notes);
   a.model_value = m.call.value;
   a.model_edge = m.call.value - setup.premium;
@@ -135,24 +168,13 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
 std::vector<PayoffCurve> payoff_curves(const LeapSetup& setup, const std::vector<int>& days_left,
                                        const std::vector<double>& prices,
                                        const AnalysisOptions& options) {
-  const double shares = static_cast<double>(SHARES_PER_CONTRACT) * setup.contracts;
-  std::vector<std::string> unused_notes;
   std::vector<PayoffCurve> curves;
   curves.reserve(days_left.size());
   for (const int days : days_left) {
     PayoffCurve curve{days, {}};
     curve.profits.reserve(prices.size());
     for (const double price : prices) {
-      CallInputs in;
-      in.stock = price;
-      in.strike = setup.strike;
-      in.years = std::max(days, 0) / kDaysPerYear;
-      in.volatility = setup.implied_vol / 100.0;
-      in.rate = ANALYSIS_RISK_FREE_RATE;
-      in.dividend_yield = options.dividend_yield;
-      const double value = model_figures(in, unused_notes).call.value;
-      unused_notes.clear();
-      curve.profits.push_back(std::max(value * shares - setup.total_cost, -setup.total_cost));
+      curve.profits.push_back(position_profit(setup, price, days, options));
     }
     curves.push_back(std::move(curve));
   }

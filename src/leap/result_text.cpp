@@ -7,14 +7,11 @@
 namespace leap {
 namespace {
 
-const std::string kSep = [] {
-  std::string line;
-  for (int i = 0; i < 35; ++i) line += "\u2500";
-  return line;
-}();
+const std::string& kSep = _separator_line();
 
 const std::string kFooter =
-    "\U0001F4DA Educational only. Not a trade recommendation.\n"
+    "\U0001F4DA " + std::string(EDUCATIONAL_NOTE) +
+    "\n"
     "LEAPs carry time decay and can expire worthless. Always do your own research.";
 
 std::string contract_label(int contracts) {
@@ -59,6 +56,15 @@ std::vector<std::string> split_references(const LeapResult& result) {
 }
 
 }  // namespace
+
+const std::string& _separator_line() {
+  static const std::string line = [] {
+    std::string strokes;
+    for (int i = 0; i < 35; ++i) strokes += "\u2500";
+    return strokes;
+  }();
+  return line;
+}
 
 std::string _money(double value, bool is_signed) {
   if (is_signed) return format_fixed(value, 2, Grouping::thousands, Sign::always);

@@ -4,7 +4,7 @@
 namespace leap {
 
 double shown_delta(const ComparedCall& call) {
-  return std::round(call.analysis.delta / SHARES_PER_CONTRACT * 100.0) / 100.0;
+  return std::round(delta_per_contract(call) * 100.0) / 100.0;
 }
 
 std::optional<std::size_t> stock_like_pick(const std::vector<ComparedCall>& rows) {

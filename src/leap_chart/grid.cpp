@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <leap/analysis.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <stdexcept>
 
@@ -10,8 +11,6 @@
 
 namespace leap_chart {
 namespace {
-
-constexpr double kDaysPerYear = 365.0;
 
 void require_finite(double value, const char* what) {
   if (!std::isfinite(value)) {
@@ -25,19 +24,9 @@ double _normal_cdf(double value) {
   return leap::normal_cdf(value);
 }
 
-// The limits outside Black-Scholes' domain are the chart's own; inside it, the one pricing
-// routine the analysis uses, at the same rate and without dividends.
+// The analysis' model, at the same rate and without dividends.
 double _call_value(double stock, double strike, double years, double volatility) {
-  if (years <= 0.0) return std::max(stock - strike, 0.0);
-  if (stock <= 0.0 || strike <= 0.0 || volatility <= 0.0) {
-    return std::max(stock - strike * std::exp(-RISK_FREE_RATE * years), 0.0);
-  }
-  return leap::black_scholes_call({.stock = stock,
-                                   .strike = strike,
-                                   .years = years,
-                                   .volatility = volatility,
-                                   .rate = RISK_FREE_RATE})
-      .value;
+  return leap::model_call_value(stock, strike, years, volatility);
 }
 
 std::vector<ColumnDate> _dates(int dte, int count, std::optional<Date> today) {
@@ -97,17 +86,13 @@ ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> da
   ProfitGrid grid;
   grid.dates = std::move(dates);
   grid.prices = _prices(setup.current_price);
-  const double volatility = setup.implied_vol / 100.0;
   grid.profits.reserve(grid.prices.size());
   for (double stock : grid.prices) {
     std::vector<double> row;
     row.reserve(grid.dates.size());
     for (const ColumnDate& column : grid.dates) {
-      const double years = std::max(setup.dte - column.offset, 0) / kDaysPerYear;
-      const double value = _call_value(stock, setup.strike, years, volatility);
-      const double profit = value * leap::SHARES_PER_CONTRACT * setup.contracts - setup.total_cost;
-      // Rounding error far out of the money can leave the value a hair below zero.
-      row.push_back(leap::round_to(std::max(profit, -setup.total_cost), 2));
+      const double profit = leap::position_profit(setup, stock, setup.dte - column.offset);
+      row.push_back(leap::round_to(profit, 2));
     }
     grid.profits.push_back(std::move(row));
   }

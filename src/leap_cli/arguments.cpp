@@ -2,17 +2,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "leap_common/numbers.hpp"
 #include "terminal_text.hpp"
 
 namespace leap_cli {
 namespace {
-
-constexpr double kMaxDividendYieldPct = 100.0;
 
 // The whole text as a number, a leading "+" allowed; nothing else around it.
 template <typename Number>
@@ -74,8 +74,9 @@ Command parse_arguments(std::span<const std::string> arguments) {
         text = argument.substr(std::string_view("--dividend-yield=").size());
       }
       const auto pct = read_number<double>(text);
-      if (!pct || !std::isfinite(*pct) || *pct < 0 || *pct >= kMaxDividendYieldPct) {
-        return UsageError{"--dividend-yield must be a percentage from 0 to below 100, not " +
+      if (!pct || !std::isfinite(*pct) || *pct < 0 || *pct > leap::MAX_DIVIDEND_YIELD_PCT) {
+        return UsageError{"--dividend-yield must be a percentage from 0 to " +
+                          leap::format_general(leap::MAX_DIVIDEND_YIELD_PCT) + ", not " +
                           quoted_argument(text)};
       }
       dividend_yield_pct = *pct;

@@ -1,5 +1,9 @@
 #include "json_output.hpp"
 
+#include <leap/figures.hpp>
+#include <type_traits>
+#include <variant>
+
 namespace leap_cli {
 namespace {
 
@@ -48,26 +52,52 @@ json reference_json(const leap::LeapReference& r) {
           {"implied_vol", r.implied_vol}};
 }
 
-json analysis_json(const leap::PositionAnalysis& a) {
-  return {{"model_value", a.model_value},
-          {"model_edge", a.model_edge},
-          {"delta", a.delta},
-          {"gamma", a.gamma},
-          {"theta_per_day", a.theta_per_day},
-          {"vega_per_point", a.vega_per_point},
-          {"rho_per_point", a.rho_per_point},
-          {"extrinsic_per_share", a.extrinsic_per_share},
-          {"extrinsic_per_month", a.extrinsic_per_month},
-          {"breakeven_move_pct", a.breakeven_move_pct},
-          {"leverage", a.leverage},
-          {"probability_of_profit", a.probability_of_profit},
-          {"probability_at_targets", a.probability_at_targets},
-          {"expected_profit", a.expected_profit},
-          {"cost_at_ask", or_null(a.cost_at_ask)},
-          {"breakeven_at_ask", or_null(a.breakeven_at_ask)},
-          {"stock_equivalent_cost", a.stock_equivalent_cost},
-          {"same_money_shares", a.same_money_shares},
-          {"notes", a.notes}};
+// Every figure of the table that has a key, in its order; a figure of each price target is
+// the list of its values.
+json analysis_json(const leap::LeapSetup& setup, const leap::PositionAnalysis& a) {
+  json out = json::object();
+  for (const auto& figure : leap::position_figures()) {
+    if (figure.key.empty()) continue;
+    const std::string key(figure.key);
+    if (!figure.per_target) {
+      out[key] = or_null(leap::figure_value(figure, {setup, a}));
+      continue;
+    }
+    json list = json::array();
+    for (std::size_t i = 0;; ++i) {
+      const auto value = leap::figure_value(figure, {setup, a, i});
+      if (!value) break;
+      list.push_back(*value);
+    }
+    out[key] = std::move(list);
+  }
+  out["notes"] = a.notes;
+  return out;
+}
+
+json value_json(const leap::FigureValue& value) {
+  return std::visit(
+      [](const auto& held) -> json {
+        using Held = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<Held, std::monostate>) {
+          return nullptr;
+        } else {
+          return held;
+        }
+      },
+      value);
+}
+
+json row_json(const leap::ComparedCall& row) {
+  json out = json::object();
+  for (const auto& figure : leap::comparison_figures()) {
+    if (figure.source == leap::FigureSource::row)
+      out[std::string(figure.key)] = value_json(figure.value(row));
+  }
+  // Only the comparison's own figures: a row has no setup to speak of.
+  leap::LeapSetup setup{};
+  out["analysis"] = analysis_json(setup, row.analysis);
+  return out;
 }
 
 }  // namespace
@@ -83,25 +113,13 @@ json result_json(const leap::LeapResult& result,
     for (const auto& reference : *result.references) list.push_back(reference_json(reference));
     out["references"] = std::move(list);
   }
-  if (analysis) out["analysis"] = analysis_json(*analysis);
+  if (analysis && result.setup) out["analysis"] = analysis_json(*result.setup, *analysis);
   return out;
 }
 
 json comparison_json(const leap::LeapComparison& comparison) {
   json rows = json::array();
-  for (const auto& row : comparison.rows) {
-    rows.push_back({{"expiration", row.expiration},
-                    {"dte", row.dte},
-                    {"strike", row.strike},
-                    {"premium", row.premium},
-                    {"bid", row.bid},
-                    {"ask", row.ask},
-                    {"implied_vol", row.implied_vol},
-                    {"open_interest", or_null(row.open_interest)},
-                    {"volume", or_null(row.volume)},
-                    {"spread_pct", or_null(row.spread_pct)},
-                    {"analysis", analysis_json(row.analysis)}});
-  }
+  for (const auto& row : comparison.rows) rows.push_back(row_json(row));
   return {{"symbol", comparison.symbol},
           {"current_price", comparison.current_price},
           {"message", comparison.message},

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 #include <leap/analysis.hpp>
+#include <leap/figures.hpp>
 #include <leap/leap.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <optional>
@@ -12,32 +13,39 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis_text.hpp"
 #include "arguments.hpp"
 #include "json_output.hpp"
 #include "terminal_text.hpp"
 
 namespace {
 
-constexpr const char* kOptionsHelp =
-    "\n"
-    "--analysis   after the report, the position under the model of the chart (Black-Scholes,\n"
-    "             r 4%, IV held): delta in shares, theta per day, vega per IV point,\n"
-    "             probability of profit at expiry, model value against the premium.\n"
-    "--compare    every call of every LEAP expiration with a strike from 0.5 to 1.5 times the\n"
-    "             stock price, one contract each: premium, delta, extrinsic value per month,\n"
-    "             move to breakeven, probability of profit, open interest and the spread\n"
-    "             (ask - bid, percent of the premium); the call of lowest extrinsic value\n"
-    "             per month among those of delta 0.70 or more is marked with '*'.\n"
-    "--json       one JSON object instead of the texts (same exit status):\n"
-    "               {symbol, current_price, error, setup, references, analysis}, or with\n"
-    "               --compare {symbol, current_price, message, rows}; absent parts are null.\n"
-    "--dividend-yield PCT\n"
-    "             continuous dividend yield in percent a year for the analysis (default 0).\n"
-    "\n"
-    "Market data comes from Yahoo Finance, or from the server named by LEAP_MARKET_DATA_URL.\n"
-    "Exit status: 0 on success (a comparison with some rows included), 1 when the result\n"
-    "is an error or the output could not be written, 2 for a usage error.\n";
+// The options' help; the rate and the stock-like delta come from the model's constants.
+std::string options_help() {
+  return "\n"
+         "--analysis   after the report, the position under the model of the chart "
+         "(Black-Scholes,\n"
+         "             r " +
+         leap::risk_free_rate_text(leap::Notation::terminal) +
+         ", IV held): delta in shares, theta per day, vega per IV point,\n"
+         "             probability of profit at expiry, model value against the premium.\n"
+         "--compare    every call of every LEAP expiration with a strike from 0.5 to 1.5 times "
+         "the\n"
+         "             stock price, one contract each: premium, delta, extrinsic value per month,\n"
+         "             move to breakeven, probability of profit, open interest and the spread\n"
+         "             (ask - bid, percent of the premium); the call of lowest extrinsic value\n"
+         "             per month among those of delta " +
+         leap::stock_like_delta_text() +
+         " or more is marked with '*'.\n"
+         "--json       one JSON object instead of the texts (same exit status):\n"
+         "               {symbol, current_price, error, setup, references, analysis}, or with\n"
+         "               --compare {symbol, current_price, message, rows}; absent parts are null.\n"
+         "--dividend-yield PCT\n"
+         "             continuous dividend yield in percent a year for the analysis (default 0).\n"
+         "\n"
+         "Market data comes from Yahoo Finance, or from the server named by LEAP_MARKET_DATA_URL.\n"
+         "Exit status: 0 on success (a comparison with some rows included), 1 when the result\n"
+         "is an error or the output could not be written, 2 for a usage error.\n";
+}
 
 // What follows the usage line; the limits come from the core, so the help says what
 // evaluate_leap accepts.
@@ -50,7 +58,7 @@ std::string help_text() {
          ", default 1) calls of\n"
          "that strike (per share) and expiration; --chart FILE also writes its profit/loss chart\n"
          "there as a PNG image.\n" +
-         kOptionsHelp;
+         options_help();
 }
 
 // Each text ends in a line feed; an empty line separates two texts. The symbol as typed may
@@ -119,7 +127,7 @@ int evaluate(const leap_cli::EvaluateContract& request) {
   } else {
     auto texts = leap::format_leap_result(result);
     if (request.analysis && analysis) {
-      texts.push_back(leap_cli::format_analysis(*result.setup, *analysis));
+      texts.push_back(leap::format_position_analysis(*result.setup, *analysis));
     }
     print_texts(texts, result.symbol);
   }

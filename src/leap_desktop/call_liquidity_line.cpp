@@ -13,7 +13,7 @@ void CallLiquidityLine::show_call(const std::optional<leap::CallChoice>& call) {
   marked_ = warnings.any();
   setText(!call ? QString()
                 : (marked_ ? QStringLiteral("\u26A0 ") : QString()) + liquidity_line(*call));
-  setToolTip(liquidity_tip(warnings));
+  setToolTip(liquidity_tip_text(warnings));
   setStyleSheet(!marked_
                     ? QString()
                     : QStringLiteral("QLabel { background: %1; color: %2; }")

@@ -47,7 +47,7 @@ QString row_tip(const leap::CallChoice& call) {
   QString text = "Open interest " + open_interest_cell(call.open_interest);
   if (call.volume) text += ", " + open_interest_cell(call.volume) + " traded today";
   text += "; spread " + spread_of_premium(call.spread_pct) + ".";
-  const QString why = liquidity_tip(liquidity_warnings(call));
+  const QString why = liquidity_tip_text(liquidity_warnings(call));
   return why.isEmpty() ? text : text + "\n" + why;
 }
 

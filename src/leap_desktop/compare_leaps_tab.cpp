@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <leap/figures.hpp>
 #include <set>
 
 #include "leap_desktop/background_job.hpp"
@@ -22,8 +23,9 @@ namespace leap_desktop {
 namespace {
 
 const QString ALL_EXPIRATIONS = QStringLiteral("All expirations");
+const QString STOCK_LIKE_DELTA = QString::fromStdString(leap::stock_like_delta_text());
 const QString MARK_NOTE =
-    QStringLiteral("\u2605 lowest time value per month among calls with delta \u2265 0.70.");
+    "\u2605 lowest time value per month among calls with delta \u2265 " + STOCK_LIKE_DELTA + ".";
 
 // The columns that stay at the left when the table scrolls sideways.
 constexpr int FIXED_COLUMNS = STRIKE_COLUMN + 1;
@@ -102,7 +104,9 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
     box->setDecimals(2);
     box->setSingleStep(0.05);
     box->setValue(value);
-    box->setToolTip(QStringLiteral("Delta per contract: 0.70 moves like 70 shares."));
+    box->setToolTip("Delta per contract: " + STOCK_LIKE_DELTA + " moves like " +
+                    QString::number(leap::STOCK_LIKE_DELTA * leap::SHARES_PER_CONTRACT) +
+                    " shares.");
     return box;
   };
   delta_min_ = delta_box("compare_delta_min", 0.0);

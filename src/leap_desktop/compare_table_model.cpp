@@ -5,9 +5,11 @@
 #include <QFont>
 #include <QStringList>
 #include <algorithm>
+#include <array>
+#include <leap/figures.hpp>
 #include <limits>
+#include <string_view>
 
-#include "leap_desktop/figure_text.hpp"
 #include "leap_desktop/liquidity.hpp"
 
 namespace leap_desktop {
@@ -15,50 +17,53 @@ namespace {
 
 const QString MARK = QStringLiteral("\u2605");
 
-// Short headings, so that every column fits a window of 1280 pixels; the tooltip names each.
-struct Heading {
-  const char* text;
-  const char* tip;
-};
-const Heading HEADINGS[COMPARE_COLUMNS] = {
-    {"", "Lowest time value per month among calls with delta \u2265 0.70"},
-    {"Expiration", "Expiration: the day the call expires."},
-    {"Strike", "Strike: the listed strike price."},
-    {"DTE", "Days to expiry: days from today to expiry."},
-    {"Premium", "Premium: the usable premium per share."},
-    {"Delta", "Delta per contract: 0.70 moves like 70 shares of stock."},
-    {"TV / mo", "Time value / month: time value of one contract paid per month to expiry."},
-    {"BE move", "Breakeven move: how far the stock must rise by expiry to break even."},
-    {"PoP", "Chance of profit: the model's chance that the stock ends above the breakeven."},
-    {"Lev.", "Leverage: dollars of stock exposure per dollar paid."},
-    {"OI",
-     "Open interest: contracts open. Under %1, a quote may be stale and a fill far from "
-     "the midpoint."},
-    {"Spread",
-     "Spread: ask \u2212 bid in percent of the premium. Above %1%, a buyer loses that "
-     "much the moment the order fills."},
-};
+// The figure of each column but the mark's, by its key in leap::comparison_figures(); the
+// headings are short, so that every column fits a window of 1280 pixels, the tooltip names each.
+const leap::ComparisonFigure* figure_of(int column) {
+  static const std::array<const leap::ComparisonFigure*, COMPARE_COLUMNS> figures = [] {
+    constexpr std::array<std::string_view, COMPARE_COLUMNS> keys = {"",
+                                                                    "expiration",
+                                                                    "strike",
+                                                                    "dte",
+                                                                    "premium",
+                                                                    "delta_per_contract",
+                                                                    "extrinsic_per_month",
+                                                                    "breakeven_move_pct",
+                                                                    "probability_of_profit",
+                                                                    "leverage",
+                                                                    "open_interest",
+                                                                    "spread_pct"};
+    std::array<const leap::ComparisonFigure*, COMPARE_COLUMNS> found{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      found[i] = keys[i].empty() ? nullptr : leap::find_comparison_figure(keys[i]);
+    }
+    return found;
+  }();
+  return column >= 0 && column < COMPARE_COLUMNS ? figures[static_cast<std::size_t>(column)]
+                                                 : nullptr;
+}
 
-double delta_per_contract(const leap::ComparedCall& call) {
-  return call.analysis.delta / leap::SHARES_PER_CONTRACT;
+QString mark_tip() {
+  return "Lowest time value per month among calls with delta \u2265 " +
+         QString::fromStdString(leap::stock_like_delta_text());
 }
 
 LiquidityWarnings warnings_of(const leap::ComparedCall& call) {
-  return liquidity_warnings(call.open_interest, call.spread_pct);
+  return leap::liquidity_warnings(call.open_interest, call.spread_pct);
 }
 
 // Whether `column` holds a figure that warns: the open interest of a thin call, the spread of
 // a wide one. Asked for every cell painted, so without making the sentences.
 bool warns(const leap::ComparedCall& call, int column) {
-  return (column == OPEN_INTEREST_COLUMN && is_thin(call.open_interest)) ||
-         (column == SPREAD_COLUMN && is_wide(call.spread_pct));
+  const leap::ComparisonFigure* figure = figure_of(column);
+  return figure && figure->warns && figure->warns(call);
 }
 
 // The mark's reason on the marked row, then why the call may be hard to trade.
 QVariant row_tip(bool marked, const LiquidityWarnings& warnings) {
   QStringList lines;
-  if (marked) lines.push_back(QString::fromUtf8(HEADINGS[MARK_COLUMN].tip));
-  const QString why = liquidity_tip(warnings);
+  if (marked) lines.push_back(mark_tip());
+  const QString why = liquidity_tip_text(warnings);
   if (!why.isEmpty()) lines.push_back(why);
   return lines.isEmpty() ? QVariant() : QVariant(lines.join('\n'));
 }
@@ -136,78 +141,41 @@ QVariant CompareTableModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant CompareTableModel::text(const leap::ComparedCall& call, int column) const {
-  const auto& a = call.analysis;
-  switch (column) {
-    case MARK_COLUMN:
-      return marked_ && &calls_[*marked_] == &call ? MARK : QString();
-    case EXPIRATION_COLUMN:
-      return QString::fromStdString(call.expiration);
-    case STRIKE_COLUMN:
-      return money_text(call.strike);
-    case DTE_COLUMN:
-      return QString::number(call.dte);
-    case PREMIUM_COLUMN:
-      return money_text(call.premium);
-    case DELTA_COLUMN:
-      return number_text(delta_per_contract(call), 2);
-    case EXTRINSIC_COLUMN:
-      return money_text(a.extrinsic_per_month);
-    case BREAKEVEN_COLUMN:
-      return percent_text(a.breakeven_move_pct, 1, true);
-    case PROBABILITY_COLUMN:
-      return percent_text(a.probability_of_profit * 100.0);
-    case LEVERAGE_COLUMN:
-      return number_text(a.leverage, 1) + QStringLiteral("\u00d7");
-    case OPEN_INTEREST_COLUMN:
-      return open_interest_cell(call.open_interest);
-    case SPREAD_COLUMN:
-      return spread_cell(call.spread_pct);
-    default:
-      return {};
-  }
+  if (column == MARK_COLUMN) return marked_ && &calls_[*marked_] == &call ? MARK : QString();
+  const leap::ComparisonFigure* figure = figure_of(column);
+  if (!figure) return {};
+  return QString::fromStdString(leap::comparison_text(*figure, call, leap::Notation::window));
 }
 
 QVariant CompareTableModel::number(const leap::ComparedCall& call, int column) const {
-  const auto& a = call.analysis;
   switch (column) {
     case MARK_COLUMN:
       return marked_ && &calls_[*marked_] == &call ? 1 : 0;
     case EXPIRATION_COLUMN:
       return QString::fromStdString(call.expiration);
-    case STRIKE_COLUMN:
-      return call.strike;
     case DTE_COLUMN:
       return call.dte;
-    case PREMIUM_COLUMN:
-      return call.premium;
-    case DELTA_COLUMN:
-      return delta_per_contract(call);
-    case EXTRINSIC_COLUMN:
-      return a.extrinsic_per_month;
-    case BREAKEVEN_COLUMN:
-      return a.breakeven_move_pct;
-    case PROBABILITY_COLUMN:
-      return a.probability_of_profit;
-    case LEVERAGE_COLUMN:
-      return a.leverage;
     case OPEN_INTEREST_COLUMN:
       return call.open_interest ? static_cast<double>(*call.open_interest) : -1.0;
     case SPREAD_COLUMN:
       return call.spread_pct.value_or(std::numeric_limits<double>::infinity());
     default:
-      return {};
+      break;
   }
+  const leap::ComparisonFigure* figure = figure_of(column);
+  if (!figure) return {};
+  const auto value = leap::comparison_number(*figure, call);
+  return value ? QVariant(*value) : QVariant();
 }
 
 QVariant CompareTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= COMPARE_COLUMNS) return {};
-  if (role == Qt::DisplayRole) return QString::fromUtf8(HEADINGS[section].text);
+  const leap::ComparisonFigure* figure = figure_of(section);
+  if (role == Qt::DisplayRole) {
+    return figure ? QString::fromUtf8(figure->heading.data(), figure->heading.size()) : QString();
+  }
   if (role != Qt::ToolTipRole) return {};
-  const QString tip = QString::fromUtf8(HEADINGS[section].tip);
-  // The limits of the liquidity rule, from the rule itself.
-  if (section == OPEN_INTEREST_COLUMN) return tip.arg(THIN_OPEN_INTEREST);
-  if (section == SPREAD_COLUMN) return tip.arg(WIDE_SPREAD_PCT);
-  return tip;
+  return figure ? QString::fromStdString(leap::comparison_explanation(*figure)) : mark_tip();
 }
 
 }  // namespace leap_desktop

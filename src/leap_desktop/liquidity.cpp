@@ -1,38 +1,18 @@
 #include "leap_desktop/liquidity.hpp"
 
-#include <QStringList>
-
-#include "leap_common/numbers.hpp"
-
 namespace leap_desktop {
 namespace {
 
 const QString DASH = QStringLiteral("\u2014");
 
-}  // namespace
-
-LiquidityWarnings liquidity_warnings(std::optional<std::int64_t> open_interest,
-                                     std::optional<double> spread_pct) {
-  LiquidityWarnings warnings;
-  if (is_wide(spread_pct)) {
-    warnings.spread = "The spread is " + spread_cell(spread_pct) +
-                      " of the premium: buying at the ask and selling at the bid loses that "
-                      "much before the stock moves at all.";
-  }
-  if (is_thin(open_interest)) {
-    warnings.open_interest = "Open interest is only " + open_interest_cell(open_interest) +
-                             ": with so few contracts open the quote may be stale and a fill "
-                             "may land far from the midpoint.";
-  }
-  return warnings;
+QString or_dash(const std::optional<std::string>& text) {
+  return text ? QString::fromStdString(*text) : DASH;
 }
 
-QString liquidity_tip(const LiquidityWarnings& warnings) {
-  QStringList lines;
-  for (const auto& warning : {warnings.open_interest, warnings.spread}) {
-    if (warning) lines.push_back(*warning);
-  }
-  return lines.join('\n');
+}  // namespace
+
+QString liquidity_tip_text(const LiquidityWarnings& warnings) {
+  return QString::fromStdString(leap::liquidity_tip(warnings));
 }
 
 QString liquidity_line(const leap::CallChoice& call) {
@@ -46,14 +26,11 @@ QString spread_of_premium(std::optional<double> spread_pct) {
 }
 
 QString open_interest_cell(std::optional<std::int64_t> open_interest) {
-  if (!open_interest) return DASH;
-  return QString::fromStdString(
-      leap::format_fixed(static_cast<double>(*open_interest), 0, leap::Grouping::thousands));
+  return or_dash(leap::open_interest_text(open_interest));
 }
 
 QString spread_cell(std::optional<double> spread_pct) {
-  if (!spread_pct) return DASH;
-  return QString::fromStdString(leap::format_fixed(*spread_pct, 1)) + "%";
+  return or_dash(leap::spread_text(spread_pct));
 }
 
 }  // namespace leap_desktop

@@ -44,7 +44,8 @@ TEST(ComparisonText, ShowsOpenInterestAndSpreadWithADashWhereTheServiceGaveNone)
                 "📊 LEAP COMPARISON — $NVDA | Stock $140.25\n"
                 "One contract per row; delta per share; extrinsic value per month of time;\n"
                 "PoP: probability of ending above breakeven (Black-Scholes, r 4%, IV held).\n"
-                "OI: open interest; spread: ask - bid in % of the premium; -: not quoted.\n" +
+                "OI: open interest; spread: ask - bid in % of the premium; -: not quoted.\n"
+                "!: hard to trade near the quote (open interest under 100, spread over 10%).\n" +
                 rule +
                 "\n"
                 "\n"
@@ -53,7 +54,7 @@ TEST(ComparisonText, ShowsOpenInterestAndSpreadWithADashWhereTheServiceGaveNone)
                 "      $150     $21.07   0.55       $232.36   +22.0%   27.0%    3,545    4.0%\n"
                 "    $152.5     $20.00   0.53       $225.00   +23.2%   26.2%        -       -\n"
                 "*      $75     $68.51   0.96        $35.95    +2.3%   42.4% 123,456,789 "
-                "1234.5%\n"
+                "!1234.5%\n"
                 "\n"
                 "* lowest extrinsic value per month among calls of delta 0.70 or more\n"
                 "📚 Educational only. Not a trade recommendation.\n" +

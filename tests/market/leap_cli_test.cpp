@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <leap/analysis.hpp>
+#include <leap/figures.hpp>
 #include <leap/leap.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -295,6 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"YieldOfAHundred",
                   {"NVDA", "--compare", "--dividend-yield", "100"},
                   "--dividend-yield must be a percentage"},
+        UsageCase{"YieldAboveTheBound",
+                  {"NVDA", "--compare", "--dividend-yield", "20.01"},
+                  "--dividend-yield must be a percentage from 0 to 20, not"},
         UsageCase{"YieldTwice",
                   {"NVDA", "--compare", "--dividend-yield=1", "--dividend-yield=2"},
                   "--dividend-yield is given twice"}),
@@ -326,13 +330,13 @@ std::vector<std::string> keys_of(const ordered& object) {
 
 // Every figure of the JSON equals the library's double exactly: the text round-trips.
 void expect_analysis(const ordered& json, const PositionAnalysis& a) {
-  EXPECT_EQ(keys_of(json),
-            (std::vector<std::string>{
-                "model_value", "model_edge", "delta", "gamma", "theta_per_day", "vega_per_point",
-                "rho_per_point", "extrinsic_per_share", "extrinsic_per_month", "breakeven_move_pct",
-                "leverage", "probability_of_profit", "probability_at_targets", "expected_profit",
-                "cost_at_ask", "breakeven_at_ask", "stock_equivalent_cost", "same_money_shares",
-                "notes"}));
+  // Exactly the table's figures with a key, in its order, then the notes.
+  std::vector<std::string> table_keys;
+  for (const auto& figure : position_figures()) {
+    if (!figure.key.empty()) table_keys.emplace_back(figure.key);
+  }
+  table_keys.emplace_back("notes");
+  EXPECT_EQ(keys_of(json), table_keys);
   EXPECT_EQ(json["model_value"].get<double>(), a.model_value);
   EXPECT_EQ(json["model_edge"].get<double>(), a.model_edge);
   EXPECT_EQ(json["delta"].get<double>(), a.delta);
@@ -466,9 +470,12 @@ TEST_F(LeapCli, PrintsTheComparisonAsJson) {
   for (std::size_t i = 0; i < expected.rows.size(); ++i) {
     const auto& row = json["rows"][i];
     const auto& e = expected.rows[i];
-    EXPECT_EQ(keys_of(row), (std::vector<std::string>{"expiration", "dte", "strike", "premium",
-                                                      "bid", "ask", "implied_vol", "open_interest",
-                                                      "volume", "spread_pct", "analysis"}));
+    std::vector<std::string> row_keys;
+    for (const auto& figure : comparison_figures()) {
+      if (figure.source == FigureSource::row) row_keys.emplace_back(figure.key);
+    }
+    row_keys.emplace_back("analysis");
+    EXPECT_EQ(keys_of(row), row_keys);
     EXPECT_EQ(row["expiration"], e.expiration);
     EXPECT_EQ(row["strike"].get<double>(), e.strike);
     EXPECT_EQ(row["premium"].get<double>(), e.premium);
@@ -505,12 +512,14 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   // from the local server's chain: Black-Scholes at IV 48 % and r 4 % for 276 days, bid and ask
   // 2 % either side, open interest 4,000 x exp(-((strike / 140.25 - 1) / 0.2)^2).
   EXPECT_THAT(run.out, HasSubstr("\nOI: open interest; spread: ask - bid in % of the premium; "
-                                 "-: not quoted.\n"));
+                                 "-: not quoted.\n"
+                                 "!: hard to trade near the quote (open interest under 100, "
+                                 "spread over 10%).\n"));
   EXPECT_THAT(
       run.out,
       HasSubstr(" (276 DTE)\n"
                 "    Strike    Premium  Delta  Extrinsic/mo  BE move     PoP       OI  Spread\n"
-                "*      $75     $68.51   0.96        $35.95    +2.3%   42.4%       18    4.0%\n"));
+                "*      $75     $68.51   0.96        $35.95    +2.3%   42.4%      !18    4.0%\n"));
   EXPECT_THAT(run.out, HasSubstr("\n      $150     $21.07   0.55       $232.36   +22.0%   27.0%    "
                                  "3,545    4.0%\n"));
 

@@ -10,6 +10,9 @@ namespace leap {
 // A chat message holds at most this many code points; longer listings are split.
 inline constexpr std::size_t MESSAGE_LIMIT = 1950;
 
+// The line above and below a report: 35 box-drawing strokes.
+const std::string& _separator_line();
+
 // Unsigned: "$" and ",.2f". Signed: "+,.2f" without a dollar sign.
 std::string _money(double value, bool is_signed = false);
 

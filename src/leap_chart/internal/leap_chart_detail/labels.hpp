@@ -16,8 +16,7 @@ inline constexpr std::string_view STOCK_PRICE_HEADING = "Stock price";
 inline constexpr std::string_view ESTIMATES_FOOTER =
     "Estimates use Black\u2013Scholes with constant implied volatility. Actual option prices vary "
     "with IV, rates, dividends, and liquidity.";
-inline constexpr std::string_view EDUCATIONAL_FOOTER =
-    "Educational only. Not a trade recommendation.";
+inline constexpr std::string_view EDUCATIONAL_FOOTER = leap::EDUCATIONAL_NOTE;
 
 // "$NVDA 150 Call — Estimated P/L"
 std::string _title_text(const leap::LeapSetup& setup);

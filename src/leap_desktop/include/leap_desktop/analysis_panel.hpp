@@ -3,7 +3,9 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <leap/analysis.hpp>
+#include <leap/figures.hpp>
 #include <leap/leap.hpp>
 #include <optional>
 #include <vector>
@@ -25,7 +27,9 @@ inline constexpr int ANALYSIS_SIDE_BY_SIDE_WIDTH = 700;
 // Greeks, Probabilities, Costs, Against shares), each with its unit and a one-sentence tooltip;
 // the model's assumptions in one line and the dividend yield they use.
 //
-// Value labels: "analysis_model_value", "analysis_expected_profit", "analysis_breakeven_move",
+// The rows are the figures of leap::position_figures() with a group, in its order; value labels
+// are named "analysis_" + the figure's name (and "_0".. for a figure of each target):
+// "analysis_model_value", "analysis_expected_profit", "analysis_breakeven_move",
 // "analysis_leverage"; "analysis_delta", "analysis_gamma", "analysis_theta", "analysis_vega",
 // "analysis_rho"; "analysis_probability_of_profit", "analysis_target_0".."analysis_target_3" (one
 // per target gain); "analysis_cost_at_mid", "analysis_cost_at_ask", "analysis_breakeven_at_ask",
@@ -66,11 +70,14 @@ class AnalysisPanel : public QWidget {
     QLabel* caption = nullptr;
     QLabel* value = nullptr;
     QString group;
+    const leap::PositionFigure* figure = nullptr;
+    std::size_t target = 0;  // for a figure of each price target
+    QString tip;             // the figure's explanation
   };
 
   QWidget* make_figures();
   void start_group(QVBoxLayout* column, const QString& name);
-  QLabel* add_row(const QString& name, const QString& label, const QString& tip);
+  void add_row(const leap::PositionFigure& figure, std::size_t target);
   void recompute();
   void show_figures(const leap::LeapSetup& setup, const leap::PositionAnalysis& a);
 

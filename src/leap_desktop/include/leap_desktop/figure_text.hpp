@@ -5,7 +5,8 @@
 
 namespace leap_desktop {
 
-// "$1,234.56"; a loss as "-$1,234.56". With `signed_gain`, a gain as "+$1,234.56".
+// The library's figures in the window's notation (leap::format_figure): "$1,234.56"; a loss as
+// "-$1,234.56". With `signed_gain`, a gain as "+$1,234.56".
 QString money_text(double dollars, bool signed_gain = false);
 
 // "12.3 %" from 12.3 (a percent, not a fraction), a no-break space before the sign so that a
