@@ -49,19 +49,23 @@ class FakeMarketData final : public MarketDataClient {
   // "SYMBOL calls 2027-01-15".
   std::vector<std::string> request_log() const;
   std::vector<std::string> opened_symbols() const;
+  // Waits until `count` requests have been asked for in all; false if `timeout` passed first.
+  bool wait_for_requests(int count, std::chrono::milliseconds timeout) const;
 
   // Holding: requests block until released, one permit per request.
   void hold();
   void release(int count = 1);
   void release_all();   // also stops holding
   int waiting() const;  // requests blocked right now
+  // Waits until `count` requests are blocked at once; false if `timeout` passed first.
+  bool wait_for_waiting(int count, std::chrono::milliseconds timeout) const;
 
  private:
   friend class FakeFeed;
   FakeSymbol begin_request(const std::string& symbol, const std::string& entry);
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   std::map<std::string, FakeSymbol> symbols_;
   std::vector<std::string> log_;
   std::vector<std::string> opened_;
