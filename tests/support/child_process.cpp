@@ -173,13 +173,18 @@ RunningProgram::RunningProgram(const Command& command, Options options) {
     if (err_file < 0) throw std::runtime_error("cannot make a file for standard error");
     err_path_ = path;
   }
+  if (!options.reads_first_line) {
+    pid_ = start(exec, -1, err_file);
+    if (err_file >= 0) ::close(err_file);
+    if (pid_ < 0) throw std::runtime_error("cannot start " + command.program);
+    return;
+  }
   const auto out = make_pipe();
   pid_ = start(exec, out[1], err_file);
   ::close(out[1]);
   if (err_file >= 0) ::close(err_file);
   out_ = out[0];
   if (pid_ < 0) throw std::runtime_error("cannot start " + command.program);
-  if (!options.reads_first_line) return;
 
   const auto ends_at = Clock::now() + options.first_line_deadline;
   char c = 0;

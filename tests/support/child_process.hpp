@@ -39,7 +39,7 @@ Finished run_program(const Command& command,
 class RunningProgram {
  public:
   struct Options {
-    bool reads_first_line = true;
+    bool reads_first_line = true;  // otherwise its standard output is the parent's
     std::chrono::milliseconds first_line_deadline = std::chrono::seconds(10);
     bool stderr_to_parent = false;  // otherwise kept, for err()
   };
