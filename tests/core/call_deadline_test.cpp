@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <future>
 
 #include "core_fixture.hpp"
 #include "leap_detail/compare_entry.hpp"
 #include "leap_detail/entry_points.hpp"
+#include "manual_deadline_clock.hpp"
 
 namespace leap::testing {
 namespace {
@@ -19,28 +19,11 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kLimit{100};
 
-// Time that moves only when the test says so, so that the deadline passes exactly where the
-// test puts it, however slow the machine.
-class ManualClock final : public DeadlineClock {
- public:
-  MarketDataClient::Deadline now() const override { return start_ + milliseconds(elapsed_ms_); }
-  void advance(milliseconds by) { elapsed_ms_ += by.count(); }
-
- private:
-  const MarketDataClient::Deadline start_ = std::chrono::steady_clock::now();
-  std::atomic<milliseconds::rep> elapsed_ms_{0};
-};
-
 class CallDeadlineTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
     market->set_call_time_limit(kLimit);
-    set_deadline_clock(&clock);
-  }
-  void TearDown() override {
-    set_deadline_clock(nullptr);
-    CoreTest::TearDown();
   }
 
   // Lets `granted` requests through, holds the next `held` ones until the call's deadline has
@@ -56,7 +39,7 @@ class CallDeadlineTest : public CoreTest {
     return running.get();
   }
 
-  ManualClock clock;
+  ManualDeadlineClock clock;
   const std::string a = in_days(300), b = in_days(400), c = in_days(500), d = in_days(600);
   const FakeSymbol listed{
       .last_price = 10.0,

@@ -57,8 +57,11 @@ class FakeMarketData final : public MarketDataClient {
   void release(int count = 1);
   void release_all();   // also stops holding
   int waiting() const;  // requests blocked right now
-  // Waits until `count` requests are blocked at once; false if `timeout` passed first.
+  // Waits until exactly `count` requests are blocked; false if `timeout` passed first.
   bool wait_for_waiting(int count, std::chrono::milliseconds timeout) const;
+  // The most requests ever blocked at once: a bound on requests in flight that holds for the
+  // whole run, with no sleep to give a wrong one time to show.
+  int most_waiting() const;
 
  private:
   friend class FakeFeed;
@@ -73,6 +76,7 @@ class FakeMarketData final : public MarketDataClient {
   bool holding_ = false;
   int permits_ = 0;
   int waiting_ = 0;
+  int most_waiting_ = 0;
 };
 
 // Throws the exception that a scripted failure stands for.
