@@ -11,19 +11,26 @@
 namespace leap {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 using RunningCall = CallShare;
 
 thread_local std::optional<RunningCall> running_call;
 
+// Read by workers of a call while a test may set it between calls.
+std::atomic<const DeadlineClock*> deadline_clock{nullptr};
+
+MarketDataClient::Deadline now() {
+  const DeadlineClock* clock = deadline_clock.load(std::memory_order_acquire);
+  return clock ? clock->now() : std::chrono::steady_clock::now();
+}
+
 // A day is beyond any call; larger limits would overflow the clock.
 constexpr milliseconds kLongestLimit{24 * 3600 * 1000};
 
 RunningCall start_call(milliseconds limit) {
   limit = std::clamp(limit, milliseconds::zero(), kLongestLimit);
-  return {Clock::now() + limit, limit, {}};
+  return {now() + limit, limit, {}};
 }
 
 RunningCall start_call(const MarketDataClient& client) {
@@ -54,7 +61,7 @@ class DeadlineFeed final : public TickerFeed {
   }
 
  private:
-  bool passed() const { return Clock::now() >= call_.deadline; }
+  bool passed() const { return now() >= call_.deadline; }
   bool stopped() const { return call_.stop.stop_requested(); }
 
   template <typename Request>
@@ -76,6 +83,10 @@ class DeadlineFeed final : public TickerFeed {
 };
 
 }  // namespace
+
+void set_deadline_clock(const DeadlineClock* clock) {
+  deadline_clock.store(clock, std::memory_order_release);
+}
 
 CallDeadline::CallDeadline() : outermost_(!running_call) {
   if (!outermost_) return;

@@ -282,10 +282,10 @@ TEST(BotProgram, RegistersTheCommandSetWithTheTokenOnlyInItsHeader) {
       {"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
       {"LEAP_BOT_TOKEN", token},
       {"LEAP_BOT_API_URL", discord.api_url()}};
-  const auto global = testing::run_program(LEAP_BOT_PATH, {"register"}, environment);
+  const auto global = leap::testing::run_program({LEAP_BOT_PATH, {"register"}, environment});
   EXPECT_EQ(global.status, 0) << global.err;
   const auto guild =
-      testing::run_program(LEAP_BOT_PATH, {"register", "--guild", "1234567"}, environment);
+      leap::testing::run_program({LEAP_BOT_PATH, {"register", "--guild", "1234567"}, environment});
   EXPECT_EQ(guild.status, 0) << guild.err;
   const auto calls = discord.calls();
   ASSERT_EQ(calls.size(), 2u);
@@ -310,18 +310,19 @@ TEST(BotProgram, RegistersTheCommandSetWithTheTokenOnlyInItsHeader) {
 
   // Refusals and bad settings: a clear message naming the problem, never the token.
   const auto refused =
-      testing::run_program(LEAP_BOT_PATH, {"register"},
-                           {{"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
-                            {"LEAP_BOT_TOKEN", "x y"},
-                            {"LEAP_BOT_API_URL", discord.api_url() + "/nowhere"}});
+      leap::testing::run_program({LEAP_BOT_PATH,
+                                  {"register"},
+                                  {{"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
+                                   {"LEAP_BOT_TOKEN", "x y"},
+                                   {"LEAP_BOT_API_URL", discord.api_url() + "/nowhere"}}});
   EXPECT_EQ(refused.status, 1);
   EXPECT_THAT(refused.err, HasSubstr("Discord refused the commands (HTTP 404)"));
   const auto unset =
-      testing::run_program(LEAP_BOT_PATH, {"serve"}, {{"LEAP_BOT_APPLICATION_ID", ""}});
+      leap::testing::run_program({LEAP_BOT_PATH, {"serve"}, {{"LEAP_BOT_APPLICATION_ID", ""}}});
   EXPECT_EQ(unset.status, 2);
   EXPECT_THAT(unset.err, HasSubstr("LEAP_BOT_APPLICATION_ID is not set"));
   const auto bad_guild =
-      testing::run_program(LEAP_BOT_PATH, {"register", "--guild", "../x"}, environment);
+      leap::testing::run_program({LEAP_BOT_PATH, {"register", "--guild", "../x"}, environment});
   EXPECT_EQ(bad_guild.status, 2);
   EXPECT_EQ(discord.calls().size(), 2u);
 }

@@ -20,6 +20,7 @@
 #include <tuple>
 
 #include "leap_common/black_scholes.hpp"
+#include "setup_builder.hpp"
 
 namespace leap::testing {
 namespace {
@@ -37,19 +38,14 @@ struct Case {
 };
 
 LeapSetup setup_of(const Case& c) {
-  LeapSetup s{};
-  s.symbol = "ABC";
-  s.current_price = 100.0;
-  s.expiration = "2027-01-15";
-  s.dte = c.dte;
-  s.strike = c.strike;
-  s.premium = 7.5;
-  s.implied_vol = c.iv_pct;
-  s.contracts = kContracts;
-  s.total_cost = s.premium * kShares;
-  s.breakeven = s.strike + s.premium;
-  for (int gain : TARGET_GAINS) s.target_profits.push_back({gain, 100.0 * (1 + gain / 100.0), 0});
-  return s;
+  return SetupBuilder()
+      .expiration("2027-01-15", c.dte)
+      .strike(c.strike)
+      .premium(7.5)
+      .quote(0, 0)  // no quote: the figures at the ask stay out
+      .implied_vol(c.iv_pct)
+      .contracts(kContracts)
+      .build();
 }
 
 // QuantLib's figures for one call, the clock fixed so that the maturity is exactly dte / 365.

@@ -8,6 +8,7 @@
 
 #include "example_setups.hpp"
 #include "leap_common/black_scholes.hpp"
+#include "setup_builder.hpp"
 
 namespace leap::testing {
 namespace {
@@ -76,21 +77,14 @@ TEST(BlackScholesTextbookDetails, MatchesThePrintedIntermediatesAndGreeks) {
 }
 
 LeapSetup setup_of(double price, double strike, double premium, int dte, double iv, int contracts) {
-  LeapSetup s{};
-  s.symbol = "ABC";
-  s.current_price = price;
-  s.expiration = "2027-01-15";
-  s.dte = dte;
-  s.strike = strike;
-  s.premium = premium;
-  s.bid = premium;
-  s.ask = premium;
-  s.implied_vol = iv;
-  s.contracts = contracts;
-  s.total_cost = premium * 100 * contracts;
-  s.breakeven = strike + premium;
-  for (int gain : TARGET_GAINS) s.target_profits.push_back({gain, price * (1 + gain / 100.0), 0});
-  return s;
+  return SetupBuilder()
+      .price(price)
+      .expiration("2027-01-15", dte)
+      .strike(strike)
+      .premium(premium)
+      .implied_vol(iv)
+      .contracts(contracts)
+      .build();
 }
 
 std::vector<double> figures(const PositionAnalysis& a) {

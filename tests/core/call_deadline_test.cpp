@@ -6,11 +6,11 @@
 
 #include <chrono>
 #include <future>
-#include <thread>
 
 #include "core_fixture.hpp"
 #include "leap_detail/compare_entry.hpp"
 #include "leap_detail/entry_points.hpp"
+#include "manual_deadline_clock.hpp"
 
 namespace leap::testing {
 namespace {
@@ -26,19 +26,20 @@ class CallDeadlineTest : public CoreTest {
     market->set_call_time_limit(kLimit);
   }
 
-  // Lets `granted` requests through, holds the next one until the call's deadline has passed,
-  // then lets everything through.
+  // Lets `granted` requests through, holds the next `held` ones until the call's deadline has
+  // passed, then lets everything through.
   template <typename Call>
-  auto run_past_the_deadline(int granted, Call call) {
+  auto run_past_the_deadline(int granted, Call call, int held = 1) {
     market->hold();
     market->release(granted);
     auto running = std::async(std::launch::async, call);
-    while (market->waiting() == 0) std::this_thread::sleep_for(milliseconds(1));
-    std::this_thread::sleep_for(kLimit * 2);
+    EXPECT_TRUE(market->wait_for_waiting(held, std::chrono::seconds(30)));
+    clock.advance(kLimit * 2);
     market->release_all();
     return running.get();
   }
 
+  ManualDeadlineClock clock;
   const std::string a = in_days(300), b = in_days(400), c = in_days(500), d = in_days(600);
   const FakeSymbol listed{
       .last_price = 10.0,
@@ -91,7 +92,7 @@ TEST_F(CallDeadlineTest, TheComparisonsWorkersShareItsDeadline) {
   market->set_symbol("ABC", listed);
   // Both workers' first chains are held past the deadline; the two later ones are never asked.
   const LeapComparison comparison = run_past_the_deadline(
-      2, [&] { return compare_leaps_on("ABC", {.max_chains_in_flight = 2}, today); });
+      2, [&] { return compare_leaps_on("ABC", {.max_chains_in_flight = 2}, today); }, 2);
   ASSERT_EQ(comparison.rows.size(), 2u) << comparison.message;
   EXPECT_EQ(comparison.rows[0].expiration, a);
   EXPECT_EQ(comparison.rows[1].expiration, b);
@@ -117,7 +118,7 @@ TEST_F(CallDeadlineTest, AnEntryPointInsideAnotherKeepsTheOuterDeadline) {
 TEST_F(CallDeadlineTest, EachCallHasItsOwnDeadline) {
   market->set_symbol("ABC", listed);
   EXPECT_EQ(list_leap_expirations_on("ABC", today).references->size(), 4u);
-  std::this_thread::sleep_for(kLimit * 2);
+  clock.advance(kLimit * 2);
   EXPECT_EQ(list_leap_expirations_on("ABC", today).references->size(), 4u);
   EXPECT_TRUE(log.lines().empty());
 }

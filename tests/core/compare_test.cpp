@@ -13,6 +13,7 @@
 #include "core_fixture.hpp"
 #include "leap_detail/compare_entry.hpp"
 #include "leap_detail/entry_points.hpp"
+#include "manual_deadline_clock.hpp"
 
 namespace leap::testing {
 namespace {
@@ -35,14 +36,7 @@ class CompareTest : public CoreTest {
   friend FakeSymbol eight_expirations_for_test(const CompareTest& test);
 
   // Waits (for a loaded machine, generously) until `count` requests are held.
-  bool held(int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (market->waiting() != count) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool held(int count) { return market->wait_for_waiting(count, std::chrono::seconds(20)); }
 };
 
 TEST_F(CompareTest, KeepsUsableCallsInsideTheStrikeWindow) {
@@ -279,6 +273,7 @@ TEST_F(CompareTest, PastTheDeadlineOneWarningStandsForEveryChainLeftOut) {
   }
   market->set_symbol("ABC", data);
   market->set_call_time_limit(std::chrono::milliseconds(1000));
+  ManualDeadlineClock clock;
   market->hold();
   auto running = std::async(std::launch::async, [&] { return compare("ABC"); });
   ASSERT_TRUE(held(1));  // the quote
@@ -287,7 +282,7 @@ TEST_F(CompareTest, PastTheDeadlineOneWarningStandsForEveryChainLeftOut) {
   market->release();
   ASSERT_TRUE(held(4));
   // The four asked in time answer late; nothing is asked after the deadline.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  clock.advance(std::chrono::milliseconds(1200));
   market->release_all();
   const auto c = running.get();
   EXPECT_EQ(c.rows.size(), 4u);
@@ -334,16 +329,15 @@ TEST_F(CompareTest, SharedSlotsBoundTheChainsInFlightTogether) {
   ASSERT_TRUE(held(1));  // the expirations
   market->release();
   ASSERT_TRUE(held(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(market->waiting(), 2);
+  EXPECT_EQ(market->most_waiting(), 2);
   EXPECT_EQ(slots->in_use(), 4);
   slots->release();
   slots->release();
   ASSERT_TRUE(held(4));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(market->waiting(), 4);
   market->release_all();
   EXPECT_EQ(running.get().rows.size(), 8u);
+  // Never more chains in flight than the four slots, over the whole comparison.
+  EXPECT_EQ(market->most_waiting(), 4);
   EXPECT_EQ(slots->in_use(), 0);
 }
 
@@ -403,13 +397,12 @@ TEST_P(CompareConcurrency, KeepsAtMostTheAllowedChainsInFlight) {
       market->release_all();
       FAIL() << "expected " << expected << " chains in flight, saw " << market->waiting();
     }
-    // Give a worker beyond the limit the time to show up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_LE(market->waiting(), expected) << "after " << fetched << " chains";
     market->release();
     ++fetched;
   }
   const auto c = running.get();
+  // A worker beyond the limit would have been held beside the others at some point.
+  EXPECT_EQ(market->most_waiting(), GetParam().expected);
   EXPECT_EQ(c.rows.size(), 8u) << c.message;
   EXPECT_LE(market->feeds_opened(), GetParam().expected);
   for (std::size_t i = 1; i < c.rows.size(); ++i) {

@@ -17,6 +17,7 @@
 #include "desktop_test_main.hpp"
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/profit_chart_view.hpp"
+#include "setup_builder.hpp"
 #include "test_window.hpp"
 
 namespace leap_desktop::testing {
@@ -35,18 +36,15 @@ std::vector<std::uint8_t> png_of(const QImage& image) {
 
 // The setup of the charts shown here.
 leap::LeapSetup chart_setup() {
-  leap::LeapSetup setup;
-  setup.symbol = "NVDA";
-  setup.current_price = 150.0;
-  setup.dte = 300;
-  setup.expiration = date_in(300);
-  setup.strike = 150.0;
-  setup.premium = 16.5;
-  setup.implied_vol = 44.0;
-  setup.contracts = 2;
-  setup.total_cost = 3300.0;
-  setup.breakeven = 166.5;
-  return setup;
+  return leap::testing::SetupBuilder()
+      .symbol("NVDA")
+      .price(150.0)
+      .expiration(date_in(300), 300)
+      .strike(150.0)
+      .premium(16.5)
+      .implied_vol(44.0)
+      .contracts(2)
+      .build();
 }
 
 // A chart as the chart library draws it.

@@ -2,8 +2,6 @@
 // window in this one on the default market-data client, pointed at the server through
 // LEAP_MARKET_DATA_URL. A ticker is loaded, a LEAP expiration picked, and a call calculated;
 // then a call is taken from the comparison and its chart asked "what if".
-#include <sys/prctl.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -11,7 +9,6 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
@@ -19,8 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <csignal>
+#include <memory>
+#include <stdexcept>
 
+#include "child_process.hpp"
 #include "desktop_test_main.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -54,16 +53,14 @@ class EndToEndTest : public QObject {
 
  private slots:
   void initTestCase() {
-    server_.setProgram(QStringLiteral(FAKE_MARKET_SERVER));
-    server_.setArguments(
-        {QStringLiteral(END_TO_END_SCENARIO), QStringLiteral("--port"), QStringLiteral("0")});
-    // The server goes with this process, however it ends.
-    server_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start();
-    QVERIFY2(server_.waitForStarted(10'000), "the market-data server did not start");
-    QVERIFY2(server_.waitForReadyRead(10'000), "the market-data server printed no address");
-    const QByteArray url = server_.readLine().trimmed();
+    try {
+      server_ = std::make_unique<leap::testing::RunningProgram>(
+          leap::testing::Command{FAKE_MARKET_SERVER, {END_TO_END_SCENARIO, "--port", "0"}, {}},
+          leap::testing::RunningProgram::Options{.stderr_to_parent = true});
+    } catch (const std::runtime_error& e) {
+      QFAIL(e.what());
+    }
+    const QByteArray url = QByteArray::fromStdString(server_->first_line()).trimmed();
     QVERIFY2(url.startsWith("http://127.0.0.1:"), url.constData());
     // Read by the default client when it is made, at the first request.
     qputenv("LEAP_MARKET_DATA_URL", url);
@@ -72,8 +69,7 @@ class EndToEndTest : public QObject {
   void cleanupTestCase() {
     // The default client lives as long as the process and keeps its connections open, which
     // the server would wait out; nothing of the server's is checked after the test.
-    server_.kill();
-    server_.waitForFinished(10'000);
+    if (server_) server_->kill();
   }
 
   void ticker_to_chart() {
@@ -186,7 +182,7 @@ class EndToEndTest : public QObject {
   }
 
  private:
-  QProcess server_;
+  std::unique_ptr<leap::testing::RunningProgram> server_;
 };
 
 }  // namespace leap_desktop::testing

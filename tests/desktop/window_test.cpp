@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -17,6 +16,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "child_process.hpp"
 #include "desktop_test_main.hpp"
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
@@ -389,15 +389,11 @@ class WindowTest : public QObject {
 
   // The real program opens its window and keeps running until it is closed.
   void program_starts() {
-    QProcess program;
-    program.setProgram(QStringLiteral(LEAP_DESKTOP_BINARY));
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start();
-    QVERIFY(program.waitForStarted());
-    QVERIFY(!program.waitForFinished(1500));
-    QCOMPARE(program.state(), QProcess::Running);
+    leap::testing::RunningProgram program({LEAP_DESKTOP_BINARY, {}, {}},
+                                          leap::testing::RunningProgram::Options{
+                                              .reads_first_line = false, .stderr_to_parent = true});
+    QVERIFY(!program.wait_for_exit(std::chrono::milliseconds(1500)).has_value());
     program.kill();
-    program.waitForFinished();
     QVERIFY(QFile::exists(QDir(QFileInfo(QStringLiteral(LEAP_DESKTOP_BINARY)).path())
                               .filePath(QString::fromLatin1(ICON_FILE_NAME))));
   }

@@ -1,9 +1,6 @@
 // leap-cli as a user runs it: a child process against the local market-data server.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,12 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_common/numbers.hpp"
 #include "leap_detail/unicode.hpp"
 #include "market_fixture.hpp"
-
-extern char** environ;
 
 namespace leap::testing {
 namespace {
@@ -34,10 +30,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-struct Finished {
-  int status = -1;
-  std::string out;
-  std::string err;
+struct CliRun : Finished {
   long peak_kb = 0;  // the child's largest resident set
   double seconds = 0.0;
 };
@@ -51,73 +44,41 @@ std::string read_file(const std::filesystem::path& path) {
 
 // Runs leap-cli with `arguments`, its market data from `base_url`; with `memory_kb`, under
 // `ulimit -v` of that many KiB.
-Finished run_cli(const std::vector<std::string>& arguments, const std::string& base_url,
-                 std::optional<long> memory_kb = std::nullopt) {
+CliRun run_cli(const std::vector<std::string>& arguments, const std::string& base_url,
+               std::optional<long> memory_kb = std::nullopt) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("leap-cli-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
-  const auto out_path = folder / "out";
-  const auto err_path = folder / "err";
-
   const auto peak_path = folder / "peak";
-  std::vector<std::string> words = {LEAP_CLI_PATH};
+  Command command{LEAP_CLI_PATH, arguments, {{"LEAP_MARKET_DATA_URL", base_url}}};
   if (memory_kb) {
     // time(1) starts the program from a small process of its own, so that its peak is the
     // program's and not this test's (a spawned process keeps its parent's peak).
-    words = {"/usr/bin/time",
-             "-f",
-             "%M",
-             "-o",
-             peak_path.string(),
-             "/bin/sh",
-             "-c",
-             "ulimit -v " + std::to_string(*memory_kb) + " && exec \"$0\" \"$@\"",
-             LEAP_CLI_PATH};
+    std::vector<std::string> words = {
+        "-f",
+        "%M",
+        "-o",
+        peak_path.string(),
+        "/bin/sh",
+        "-c",
+        "ulimit -v " + std::to_string(*memory_kb) + " && exec \"$0\" \"$@\"",
+        LEAP_CLI_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    command.program = "/usr/bin/time";
+    command.arguments = words;
   }
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
 
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry) {
-    if (!std::string_view(*entry).starts_with("LEAP_MARKET_DATA_URL=")) {
-      environment.emplace_back(*entry);
-    }
-  }
-  environment.push_back("LEAP_MARKET_DATA_URL=" + base_url);
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = 0;
-  Finished finished;
   const auto started = std::chrono::steady_clock::now();
-  if (posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status)) finished.status = WEXITSTATUS(status);
-  }
+  CliRun run{run_program(command), 0, 0.0};
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (memory_kb) {
     // After a line about a non-zero status, if any.
     const std::string peak = read_file(peak_path);
     const auto last_line = peak.find_last_of('\n', peak.size() >= 2 ? peak.size() - 2 : 0);
-    finished.peak_kb =
-        std::atol(peak.c_str() + (last_line == std::string::npos ? 0 : last_line + 1));
+    run.peak_kb = std::atol(peak.c_str() + (last_line == std::string::npos ? 0 : last_line + 1));
   }
-  finished.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  posix_spawn_file_actions_destroy(&actions);
-  finished.out = read_file(out_path);
-  finished.err = read_file(err_path);
   std::filesystem::remove_all(folder);
-  return finished;
+  return run;
 }
 
 std::string printed(const std::vector<std::string>& texts) {
@@ -858,15 +819,11 @@ TEST_F(LeapCli, PrintsAPartialComparisonWithItsMissingPartUnderTheHeading) {
 TEST_F(LeapCli, FailsWhenItsOutputCannotBeWritten) {
   for (const auto& arguments : std::vector<std::vector<std::string>>{
            {"NVDA"}, {"NVDA", "--compare", "--json"}, {"--help"}}) {
-    const std::string command = std::string("exec \"$0\" \"$@\" >/dev/full");
-    std::vector<std::string> words = {"-c", command, LEAP_CLI_PATH};
+    std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" >/dev/full", LEAP_CLI_PATH};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::string line = "/bin/sh";
-    for (const auto& word : words) line += " '" + word + "'";
-    line = "LEAP_MARKET_DATA_URL=" + market.server.url() + " " + line + " 2>/dev/null";
-    const int status = std::system(line.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1) << arguments[0] << " " << arguments.back();
+    const auto run =
+        run_program({"/bin/sh", words, {{"LEAP_MARKET_DATA_URL", market.server.url()}}});
+    EXPECT_EQ(run.status, 1) << arguments[0] << " " << arguments.back();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "fake_market_data.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "leap_common/dates.hpp"
@@ -79,12 +80,13 @@ std::unique_ptr<TickerFeed> FakeMarketData::open_feed(std::string_view symbol) {
 FakeSymbol FakeMarketData::begin_request(const std::string& symbol, const std::string& entry) {
   std::unique_lock lock(mutex_);
   log_.push_back(symbol + " " + entry);
+  if (holding_) most_waiting_ = std::max(most_waiting_, ++waiting_);
+  changed_.notify_all();
   if (holding_) {
-    ++waiting_;
-    changed_.notify_all();
     changed_.wait(lock, [this] { return !holding_ || permits_ > 0; });
     if (holding_) --permits_;
     --waiting_;
+    changed_.notify_all();
   }
   auto found = symbols_.find(symbol);
   return found == symbols_.end() ? FakeSymbol{} : found->second;
@@ -110,6 +112,11 @@ std::vector<std::string> FakeMarketData::opened_symbols() const {
   return opened_;
 }
 
+bool FakeMarketData::wait_for_requests(int count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return static_cast<int>(log_.size()) >= count; });
+}
+
 void FakeMarketData::hold() {
   std::lock_guard lock(mutex_);
   holding_ = true;
@@ -131,6 +138,16 @@ void FakeMarketData::release_all() {
 int FakeMarketData::waiting() const {
   std::lock_guard lock(mutex_);
   return waiting_;
+}
+
+bool FakeMarketData::wait_for_waiting(int count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return waiting_ == count; });
+}
+
+int FakeMarketData::most_waiting() const {
+  std::lock_guard lock(mutex_);
+  return most_waiting_;
 }
 
 std::string date_in(int days) {

@@ -49,19 +49,26 @@ class FakeMarketData final : public MarketDataClient {
   // "SYMBOL calls 2027-01-15".
   std::vector<std::string> request_log() const;
   std::vector<std::string> opened_symbols() const;
+  // Waits until `count` requests have been asked for in all; false if `timeout` passed first.
+  bool wait_for_requests(int count, std::chrono::milliseconds timeout) const;
 
   // Holding: requests block until released, one permit per request.
   void hold();
   void release(int count = 1);
   void release_all();   // also stops holding
   int waiting() const;  // requests blocked right now
+  // Waits until exactly `count` requests are blocked; false if `timeout` passed first.
+  bool wait_for_waiting(int count, std::chrono::milliseconds timeout) const;
+  // The most requests ever blocked at once: a bound on requests in flight that holds for the
+  // whole run, with no sleep to give a wrong one time to show.
+  int most_waiting() const;
 
  private:
   friend class FakeFeed;
   FakeSymbol begin_request(const std::string& symbol, const std::string& entry);
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   std::map<std::string, FakeSymbol> symbols_;
   std::vector<std::string> log_;
   std::vector<std::string> opened_;
@@ -69,6 +76,7 @@ class FakeMarketData final : public MarketDataClient {
   bool holding_ = false;
   int permits_ = 0;
   int waiting_ = 0;
+  int most_waiting_ = 0;
 };
 
 // Throws the exception that a scripted failure stands for.

@@ -1,6 +1,7 @@
 #ifndef LEAP_DETAIL_CALL_DEADLINE_HPP
 #define LEAP_DETAIL_CALL_DEADLINE_HPP
 
+#include <atomic>
 #include <chrono>
 #include <leap/market_data.hpp>
 #include <memory>
@@ -15,6 +16,18 @@ struct CallShare {
   std::chrono::milliseconds limit;
   std::stop_token stop;  // a caller's wish to end the call early; none by default
 };
+
+// Where call deadlines read the time: the steady clock unless a test puts its own in place, so
+// that it reaches a deadline by moving the clock instead of sleeping.
+class DeadlineClock {
+ public:
+  virtual ~DeadlineClock() = default;
+  virtual MarketDataClient::Deadline now() const = 0;
+};
+
+// Puts `clock` in place of the steady clock for every deadline set or checked from now on;
+// nullptr puts the steady clock back. The caller keeps `clock` alive until it is replaced.
+void set_deadline_clock(const DeadlineClock* clock);
 
 // The end of one entry-point call: while one lives, every feed opened on this thread by
 // open_call_feed shares its deadline, the client's call_time_limit() from the moment the
