@@ -177,7 +177,7 @@ void PayoffChart::clear() {
 void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
                              const leap::AnalysisOptions& options,
                              std::optional<int> what_if_days_left) {
-  Shown shown{setup, options, analysis.same_money_shares, {0, setup.dte}};
+  Shown shown{setup, options, analysis, {0, setup.dte}};
   if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
     shown.days_left.push_back(*what_if_days_left);
   }
@@ -203,7 +203,7 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   std::vector<double> shares_profits;
   shares_profits.reserve(prices.size());
   for (const double price : prices) {
-    shares_profits.push_back(shown_->same_money_shares * (price - setup.current_price));
+    shares_profits.push_back(leap::same_money_profit(shown_->analysis, setup, price));
   }
   show_points("payoff_shares", shares_profits);
   show_points("payoff_expiry", curves[0].profits);
@@ -279,7 +279,7 @@ QString PayoffChart::readout_at(double price) const {
     parts << curve_name(curve.days_left) + " " + money_text(curve.profits.front(), true);
   }
   parts << "same money in shares " +
-               money_text(shown_->same_money_shares * (price - shown_->setup.current_price), true);
+               money_text(leap::same_money_profit(shown_->analysis, shown_->setup, price), true);
   return "Stock at " + money_text(price) + ": " + parts.join(SEPARATOR);
 }
 

@@ -56,7 +56,7 @@ class PayoffChart : public QWidget {
   struct Shown {
     leap::LeapSetup setup;
     leap::AnalysisOptions options;
-    double same_money_shares = 0.0;
+    leap::PositionAnalysis analysis;
     std::vector<int> days_left;  // expiry, today, then the what-if date if any
   };
 
