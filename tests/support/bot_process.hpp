@@ -1,5 +1,5 @@
-#ifndef LEAP_TESTS_BOT_BOT_PROCESS_HPP
-#define LEAP_TESTS_BOT_BOT_PROCESS_HPP
+#ifndef LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
+#define LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
 
 #include <sys/types.h>
 
@@ -44,4 +44,4 @@ Finished run_program(const std::string& program, const std::vector<std::string>&
 
 }  // namespace leap_bot::testing
 
-#endif  // LEAP_TESTS_BOT_BOT_PROCESS_HPP
+#endif  // LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
