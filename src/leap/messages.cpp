@@ -69,10 +69,6 @@ std::string no_closing_price(std::string_view symbol) {
   return "No closing price for '" + std::string(symbol) + "'.";
 }
 
-std::string not_a_date(std::string_view expiration) {
-  return "'" + std::string(expiration) + "' is not a date in the form YYYY-MM-DD";
-}
-
 std::string listed_expiration_not_a_date(std::string_view expiration) {
   return "the market data lists '" + std::string(expiration) + "' as an expiration date";
 }

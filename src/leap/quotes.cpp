@@ -67,14 +67,6 @@ std::optional<double> spread_percent(const Premium& quote) {
   return (quote.ask - quote.bid) / quote.premium * 100.0;
 }
 
-int _dte(std::string_view expiration, std::optional<Date> today) {
-  const auto date = parse_date(expiration);
-  if (!date) {
-    throw NotFoundError(messages::not_a_date(expiration));
-  }
-  return days_between(today.value_or(today_local()), *date);
-}
-
 TickerAndPrice _ticker_and_price(const std::string& symbol) {
   TickerAndPrice result{open_call_feed(symbol), 0.0};
 

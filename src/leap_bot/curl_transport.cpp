@@ -7,7 +7,8 @@
 namespace leap_bot {
 namespace {
 
-constexpr const char* kUserAgent = "DiscordBot (https://example.com/leap-bot, 0.1)";
+// Discord asks bots for "DiscordBot (URL, version)"; the version is the project's.
+constexpr const char* kUserAgent = "DiscordBot (https://example.com/leap-bot, " LEAP_VERSION ")";
 
 struct EasyDeleter {
   void operator()(CURL* handle) const { curl_easy_cleanup(handle); }

@@ -122,8 +122,4 @@ ChartFont _font(int size, bool bold, const FontFinder& finder) {
   return ChartFont();
 }
 
-ChartFont _font(int size, bool bold) {
-  return _font(size, bold, _system_font_finder());
-}
-
 }  // namespace leap_chart

@@ -125,10 +125,6 @@ leap_chart::WhatIf ChartTab::what_if() const {
   return view_->what_if();
 }
 
-std::vector<std::uint8_t> ChartTab::png_on_show() const {
-  return view_->png_for_saving();
-}
-
 std::optional<leap_chart::ChartGrid> ChartTab::grid_on_show() const {
   if (!setup()) return std::nullopt;
   return leap_chart::profit_chart_grid(*setup(), view_->what_if());

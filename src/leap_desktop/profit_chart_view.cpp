@@ -223,16 +223,6 @@ QPointF ProfitChartView::zoom_anchor() const {
   return visible.isEmpty() ? QPointF(canvas_->rect().center()) : QPointF(visible.center());
 }
 
-void ProfitChartView::zoom_at(double zoom, QPointF chart_fraction) {
-  set_zoom(zoom);
-  const QRectF picture = picture_rect();
-  const QSize room = scroll_->viewport()->size();
-  scroll_->horizontalScrollBar()->setValue(
-      int(std::lround(picture.left() + chart_fraction.x() * picture.width() - room.width() / 2.0)));
-  scroll_->verticalScrollBar()->setValue(int(
-      std::lround(picture.top() + chart_fraction.y() * picture.height() - room.height() / 2.0)));
-}
-
 void ProfitChartView::toggle_zoom_at(QPointF canvas_point) {
   zoom_keeping(zoom_ ? std::nullopt : std::optional<double>(1.0), canvas_point);
 }

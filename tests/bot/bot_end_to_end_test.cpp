@@ -27,6 +27,9 @@ using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+// Discord's form for a bot's agent, with the version the build was made as.
+constexpr const char* kBotUserAgent = "DiscordBot (https://example.com/leap-bot, " LEAP_VERSION ")";
+
 // NVDA as in the demo; MANY with 30 LEAP expirations, a listing of two messages; DOWN whose
 // expirations always fail.
 json scenario() {
@@ -168,6 +171,7 @@ TEST_F(BotEndToEnd, ALongListingArrivesAsOneEditAndOneFollowUpAndIsShared) {
   for (const auto& call : received) {
     EXPECT_EQ(call.application_id, fake_discord::APPLICATION_ID);
     EXPECT_EQ(call.payload["allowed_mentions"], json::parse(R"({"parse":[]})"));
+    EXPECT_EQ(call.user_agent, kBotUserAgent);
   }
 
   // Asked again by someone else within the minute: the same answer, no new market request.
@@ -293,6 +297,7 @@ TEST(BotProgram, RegistersTheCommandSetWithTheTokenOnlyInItsHeader) {
   EXPECT_EQ(calls[0].guild_id, "");
   EXPECT_EQ(calls[1].guild_id, "1234567");
   EXPECT_EQ(calls[0].authorization, "Bot " + token);
+  EXPECT_EQ(calls[0].user_agent, kBotUserAgent);
   const auto& commands = calls[0].payload;
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0]["name"], "leap");

@@ -61,18 +61,6 @@ TEST(ListedStrike, OnlyPlausiblePricesAreStrikes) {
   }
 }
 
-TEST(Dte, CountsCalendarDaysAndRejectsMalformedTexts) {
-  const Date today{std::chrono::year{2025}, std::chrono::month{12}, std::chrono::day{30}};
-  EXPECT_EQ(_dte("2025-12-30", today), 0);
-  EXPECT_EQ(_dte("2025-12-31", today), 1);
-  EXPECT_EQ(_dte("2025-12-29", today), -1);
-  EXPECT_EQ(_dte("2027-1-5", today), 371);
-  EXPECT_THROW(_dte("2027-02-30", today), NotFoundError);
-  EXPECT_THROW(_dte("2027/01/05", today), NotFoundError);
-  EXPECT_THROW(_dte(" 2027-01-05", today), NotFoundError);
-  EXPECT_EQ(_dte(format_iso_date(today_local())), 0);
-}
-
 TEST(NearestStrikes, DistinctNearestFirstLowerOnTies) {
   std::vector<ChainRow> rows;
   for (double strike : {140.0, 145.0, 150.0, 150.0, 155.0, 160.0, 165.0}) {

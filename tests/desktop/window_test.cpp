@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -355,36 +357,49 @@ class WindowTest : public QObject {
     QCOMPARE(window.ui->contracts_entry->text(), QStringLiteral("125"));
   }
 
-  void icon_from_the_program_folder() {
-    // The build puts the icon beside this test program too.
+  void icon_built_in_when_no_file_is_beside_the_program() {
+    // No icon file is put beside the test programs: the window shows the built-in 400 x 400 one.
     TestWindow window;
-    QVERIFY(!window.app->windowIcon().isNull());
-    QVERIFY(!QApplication::windowIcon().isNull());
-    QCOMPARE(window.app->windowIcon().pixmap(400).size(), QSize(400, 400));
+    QVERIFY(!QFileInfo::exists(
+        QDir(QApplication::applicationDirPath()).filePath(QString::fromLatin1(ICON_FILE_NAME))));
+    QCOMPARE(window.app->windowIcon().availableSizes(), QList<QSize>{QSize(400, 400)});
+    QCOMPARE(QApplication::windowIcon().availableSizes(), QList<QSize>{QSize(400, 400)});
   }
 
-  void icon_missing_or_unreadable() {
-    QTemporaryDir folder;
-    QVERIFY(!load_window_icon(folder.path()).has_value());
-
-    QFile broken(QDir(folder.path()).filePath(QString::fromLatin1(ICON_FILE_NAME)));
-    QVERIFY(broken.open(QIODevice::WriteOnly));
-    broken.write("not a picture");
-    broken.close();
-    QVERIFY(!load_window_icon(folder.path()).has_value());
-  }
-
-  // Installed, the program is in bin/ and its icon in share/leap/.
-  void icon_of_an_installed_program() {
+  // A file beside the program, or in share/leap/ beside its bin/ when installed, wins over the
+  // built-in icon; one that is not a picture is passed over. Each picture here has a size of its
+  // own, so the size tells which one was taken.
+  void icon_file_wins_over_the_built_in_one() {
+    const QString name = QString::fromLatin1(ICON_FILE_NAME);
     QTemporaryDir root;
     const QDir prefix(root.path());
     QVERIFY(prefix.mkpath(QStringLiteral("bin")) && prefix.mkpath(QStringLiteral("share/leap")));
-    const QString name = QString::fromLatin1(ICON_FILE_NAME);
-    QVERIFY(QFile::copy(QDir(QApplication::applicationDirPath()).filePath(name),
-                        prefix.filePath(QStringLiteral("share/leap/") + name)));
-    const auto icon = load_window_icon(prefix.filePath(QStringLiteral("bin")));
-    QVERIFY(icon.has_value());
-    QCOMPARE(icon->pixmap(400).size(), QSize(400, 400));
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    auto sizes = [&] {
+      const auto icon = load_window_icon(bin);
+      return icon ? icon->availableSizes() : QList<QSize>{};
+    };
+    QCOMPARE(sizes(), QList<QSize>{QSize(400, 400)});
+
+    QImage installed(48, 48, QImage::Format_RGB32);
+    installed.fill(Qt::darkGreen);
+    QVERIFY(installed.save(prefix.filePath(QStringLiteral("share/leap/") + name), "PNG"));
+    QCOMPARE(sizes(), QList<QSize>{QSize(48, 48)});
+
+    QFile broken(QDir(bin).filePath(name));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+    broken.close();
+    QCOMPARE(sizes(), QList<QSize>{QSize(48, 48)});
+
+    QImage beside(32, 32, QImage::Format_RGB32);
+    beside.fill(Qt::darkBlue);
+    QVERIFY(beside.save(QDir(bin).filePath(name), "PNG"));
+    QCOMPARE(sizes(), QList<QSize>{QSize(32, 32)});
+
+    QVERIFY(QFile::remove(prefix.filePath(QStringLiteral("share/leap/") + name)));
+    QVERIFY(QFile::remove(QDir(bin).filePath(name)));
+    QCOMPARE(sizes(), QList<QSize>{QSize(400, 400)});
   }
 
   // The real program opens its window and keeps running until it is closed.

@@ -87,6 +87,7 @@ struct FakeDiscord::Impl {
     call.kind = kind;
     call.application_id = request.matches[1];
     call.token = request.matches[2];
+    call.user_agent = request.get_header_value("User-Agent");
     call.at = std::chrono::steady_clock::now();
     if (request.is_multipart_form_data()) {
       if (request.has_file("payload_json")) {
@@ -152,6 +153,7 @@ FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_
     call.application_id = request.matches[1];
     if (request.matches.size() > 2) call.guild_id = request.matches[2];
     call.authorization = request.get_header_value("Authorization");
+    call.user_agent = request.get_header_value("User-Agent");
     call.payload = json::parse(request.body, nullptr, false);
     call.at = std::chrono::steady_clock::now();
     response.status = call.authorization.starts_with("Bot ") ? 200 : 401;

@@ -31,6 +31,7 @@ struct RecordedCall {
   std::string token;  // of the interaction; empty for "commands"
   std::string guild_id;
   std::string authorization;  // the header, for "commands"
+  std::string user_agent;     // the header
   nlohmann::json payload;     // the JSON body, or payload_json of a multipart body
   std::optional<UploadedFile> file;
   int status = 0;  // what the stand-in answered

@@ -49,7 +49,6 @@ inline constexpr std::string_view NOTE_NOTHING_PAID =
 // Failure texts of the core (the what() of NotFoundError, FeedError and the call time limit).
 std::string ticker_not_found(std::string_view symbol);
 std::string no_closing_price(std::string_view symbol);
-std::string not_a_date(std::string_view expiration);
 std::string listed_expiration_not_a_date(std::string_view expiration);
 inline constexpr std::string_view NO_PRICE_ABOVE_ZERO = "the market data gives no price above zero";
 std::string call_time_limit_passed(std::chrono::milliseconds limit);

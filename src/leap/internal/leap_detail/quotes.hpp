@@ -6,10 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "leap_common/dates.hpp"
 
 namespace leap {
 
@@ -49,10 +46,6 @@ inline constexpr double LARGEST_PLAUSIBLE_COUNT = 1e9;
 std::optional<std::int64_t> listed_count(const std::optional<double>& value);
 // ask - bid as percent of the premium, unrounded; absent unless bid, ask and premium are above 0.
 std::optional<double> spread_percent(const Premium& quote);
-
-// Days from `today` (default: today's local date) to the expiration; negative for past dates.
-// Throws NotFoundError for a text that is not a strict "YYYY-MM-DD" date.
-int _dte(std::string_view expiration, std::optional<Date> today = std::nullopt);
 
 struct TickerAndPrice {
   std::unique_ptr<TickerFeed> feed;

@@ -43,7 +43,6 @@ class ChartFont {
 // "arial.ttf" then "DejaVuSans.ttf" for regular, the first that loads; else the built-in font.
 // Files that cannot be loaded are skipped silently.
 ChartFont _font(int size, bool bold, const FontFinder& finder);
-ChartFont _font(int size, bool bold = false);
 
 }  // namespace leap_chart
 

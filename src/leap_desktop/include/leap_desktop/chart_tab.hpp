@@ -51,9 +51,6 @@ class ChartTab final : public QWidget {
   void show_failure(const QString& reason);
   // The PNG of the latest calculated chart, exactly as drawn; null before the first.
   const std::shared_ptr<const std::vector<std::uint8_t>>& chart_bytes() const;
-  // The chart on show as a PNG file: the calculated bytes, or the what-if chart drawn at full
-  // size. Empty before the first chart.
-  std::vector<std::uint8_t> png_on_show() const;
   // The grid of the chart on show (profits as the what-if has them).
   std::optional<leap_chart::ChartGrid> grid_on_show() const;
   // The setup of the chart on show, and the what-if on it.

@@ -77,9 +77,6 @@ class ProfitChartView : public QWidget {
   // One step up or down, keeping the cell cursor (or the middle of the view) in place.
   void zoom_in();
   void zoom_out();
-  // Zooms and scrolls so that the chart's point at `chart_fraction` (0..1 of its width and
-  // height) is in the middle of the view, or as near as the scroll range allows.
-  void zoom_at(double zoom, QPointF chart_fraction);
 
   // The picture on show (its device pixel ratio set) and its grid; null without a picture.
   const QImage& picture() const { return picture_; }

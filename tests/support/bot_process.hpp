@@ -1,5 +1,5 @@
-#ifndef LEAP_TESTS_BOT_BOT_PROCESS_HPP
-#define LEAP_TESTS_BOT_BOT_PROCESS_HPP
+#ifndef LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
+#define LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
 
 #include <map>
 #include <string>
@@ -28,4 +28,4 @@ class BotProcess {
 
 }  // namespace leap_bot::testing
 
-#endif  // LEAP_TESTS_BOT_BOT_PROCESS_HPP
+#endif  // LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
