@@ -11,10 +11,10 @@ using N = Notation;
 using K = FigureKind;
 using S = FigureSource;
 
-const std::string DASH = "\u2014";
+const std::string kDash = "\u2014";
 
 std::string absent(N n) {
-  return n == N::terminal ? "-" : DASH;
+  return n == N::terminal ? "-" : kDash;
 }
 
 FigureValue optional_count(const std::optional<std::int64_t>& value) {
@@ -104,7 +104,7 @@ bool wide(const ComparedCall& c) {
 }
 
 // In the order of the JSON's rows; the figures of the row's analysis after them.
-const std::array<ComparisonFigure, 15> FIGURES = {{
+const std::array<ComparisonFigure, 15> kFigures = {{
     {"expiration",
      S::row,
      "Expiration",
@@ -259,11 +259,11 @@ std::string replaced(std::string text, std::string_view field, const std::string
 }  // namespace
 
 std::span<const ComparisonFigure> comparison_figures() {
-  return FIGURES;
+  return kFigures;
 }
 
 const ComparisonFigure* find_comparison_figure(std::string_view key) {
-  for (const auto& figure : FIGURES) {
+  for (const auto& figure : kFigures) {
     if (figure.key == key) return &figure;
   }
   return nullptr;

@@ -6,7 +6,7 @@
 namespace leap {
 namespace {
 
-const std::string NO_BREAK_PERCENT = "\u00a0%";
+const std::string kNoBreakPercent = "\u00a0%";
 
 std::string window_money(double value, int decimals, bool signed_gain) {
   const std::string digits = format_fixed(std::abs(value), decimals, Grouping::thousands);
@@ -19,7 +19,7 @@ std::string window_money(double value, int decimals, bool signed_gain) {
 std::string percent(double value, int decimals, Sign sign, Notation notation) {
   if (notation == Notation::terminal)
     return format_fixed(value, decimals, Grouping::none, sign) + "%";
-  return format_fixed(value, decimals, Grouping::thousands, sign) + NO_BREAK_PERCENT;
+  return format_fixed(value, decimals, Grouping::thousands, sign) + kNoBreakPercent;
 }
 
 }  // namespace

@@ -9,20 +9,20 @@ namespace {
 
 using N = Notation;
 
-constexpr FigureFormat MONEY{FigureKind::money, 2};
-constexpr FigureFormat SIGNED_MONEY{FigureKind::signed_money, 2};
-constexpr FigureFormat SHARES{FigureKind::number, 1};
+constexpr FigureFormat kMoney{FigureKind::money, 2};
+constexpr FigureFormat kSignedMoney{FigureKind::signed_money, 2};
+constexpr FigureFormat kShares{FigureKind::number, 1};
 
-const std::string DASH = "\u2014";
+const std::string kDash = "\u2014";
 
 std::string money(double value, N n) {
-  return format_figure(value, MONEY, n);
+  return format_figure(value, kMoney, n);
 }
 std::string signed_money(double value, N n) {
-  return format_figure(value, SIGNED_MONEY, n);
+  return format_figure(value, kSignedMoney, n);
 }
 std::string shares(double value, N n) {
-  return format_figure(value, SHARES, n) + " shares";
+  return format_figure(value, kShares, n) + " shares";
 }
 
 double position_shares(const LeapSetup& setup) {
@@ -70,7 +70,7 @@ std::string rho_text(const FigureContext& c, N n) {
 }
 
 std::string target_probability_text(const FigureContext& c, N n) {
-  if (c.target >= c.analysis.probability_at_targets.size()) return DASH;
+  if (c.target >= c.analysis.probability_at_targets.size()) return kDash;
   std::string text =
       format_figure(c.analysis.probability_at_targets[c.target], {FigureKind::probability, 1}, n);
   if (const PriceTarget* target = target_of(c)) {
@@ -96,7 +96,7 @@ std::string cost_at_ask_text(const FigureContext& c, N n) {
 
 std::string breakeven_at_ask_text(const FigureContext& c, N n) {
   const auto& b = c.analysis.breakeven_at_ask;
-  return b ? money(*b, n) + " per share" : DASH;
+  return b ? money(*b, n) + " per share" : kDash;
 }
 
 std::string spread_text_of(const FigureContext& c, N n) {
@@ -152,7 +152,7 @@ std::string same_money_text(const FigureContext& c, N n) {
 
 std::string against_shares_text(const FigureContext& c, N n) {
   const PriceTarget* target = target_of(c);
-  if (!target) return DASH;
+  if (!target) return kDash;
   const double in_shares = same_money_profit(c.analysis, c.setup, target->target_price);
   return "call " + signed_money(target->profit, n) + ", shares " + signed_money(in_shares, n);
 }
@@ -192,17 +192,17 @@ using G = FigureGroup;
 using K = FigureKind;
 
 // In the order of the JSON's "analysis" object.
-const std::array<PositionFigure, 23> FIGURES = {{
+const std::array<PositionFigure, 23> kFigures = {{
     {"model_value", "model_value", "Model value", "Model value:", "per share",
      "The model's value of the call per share next to the premium paid; above it, the call "
      "is cheap by the model.",
-     MONEY, G::position, 1, 5, false, field<&PositionAnalysis::model_value>, model_value_text},
+     kMoney, G::position, 1, 5, false, field<&PositionAnalysis::model_value>, model_value_text},
     {"model_edge", "", "Model edge", "", "per share",
-     "The model's value less the premium, per share; positive: cheap by the model.", SIGNED_MONEY,
+     "The model's value less the premium, per share; positive: cheap by the model.", kSignedMoney,
      G::none, 0, 0, false, field<&PositionAnalysis::model_edge>},
     {"delta", "delta", "Delta", "Delta:", "shares",
      "Shares of stock the position moves like: its dollar change for a $1 rise in the stock.",
-     SHARES, G::greeks, 1, 1, false, field<&PositionAnalysis::delta>, delta_text},
+     kShares, G::greeks, 1, 1, false, field<&PositionAnalysis::delta>, delta_text},
     {"gamma",
      "gamma",
      "Gamma",
@@ -217,18 +217,18 @@ const std::array<PositionFigure, 23> FIGURES = {{
      field<&PositionAnalysis::gamma>},
     {"theta_per_day", "theta", "Theta", "Theta per day:", "per day",
      "What the position loses in a calendar day with the stock and volatility unchanged.",
-     SIGNED_MONEY, G::greeks, 3, 2, false, field<&PositionAnalysis::theta_per_day>, theta_text},
+     kSignedMoney, G::greeks, 3, 2, false, field<&PositionAnalysis::theta_per_day>, theta_text},
     {"vega_per_point", "vega", "Vega", "Vega per IV point:", "per point of volatility",
-     "What the position gains when implied volatility rises by one point.", SIGNED_MONEY, G::greeks,
+     "What the position gains when implied volatility rises by one point.", kSignedMoney, G::greeks,
      4, 3, false, field<&PositionAnalysis::vega_per_point>, vega_text},
     {"rho_per_point", "rho", "Rho", "", "per point of the rate",
-     "What the position gains when the interest rate rises by one point.", SIGNED_MONEY, G::greeks,
+     "What the position gains when the interest rate rises by one point.", kSignedMoney, G::greeks,
      5, 0, false, field<&PositionAnalysis::rho_per_point>, rho_text},
     {"extrinsic_per_share", "", "Time value per share", "", "per share",
-     "The premium above the intrinsic value, per share.", MONEY, G::none, 0, 0, false,
+     "The premium above the intrinsic value, per share.", kMoney, G::none, 0, 0, false,
      field<&PositionAnalysis::extrinsic_per_share>},
     {"extrinsic_per_month", "extrinsic_per_month", "Time value per month", "", "per month",
-     "The premium above the intrinsic value, spread over the months to expiry.", MONEY, G::costs, 6,
+     "The premium above the intrinsic value, spread over the months to expiry.", kMoney, G::costs, 6,
      0, false, field<&PositionAnalysis::extrinsic_per_month>},
     {"breakeven_move_pct",
      "breakeven_move",
@@ -282,26 +282,26 @@ const std::array<PositionFigure, 23> FIGURES = {{
     {"expected_profit", "expected_profit", "Expected profit", "", "",
      "The position's average profit at expiry when the stock grows at the rate less the "
      "dividend yield, so a fairly priced call shows a profit from that growth alone.",
-     SIGNED_MONEY, G::position, 2, 0, false, field<&PositionAnalysis::expected_profit>},
+     kSignedMoney, G::position, 2, 0, false, field<&PositionAnalysis::expected_profit>},
     {"cost_at_ask", "cost_at_ask", "Cost at the ask", "Cost at the ask:", "",
-     "What the position costs when the order fills at the ask, as a market order does.", MONEY,
+     "What the position costs when the order fills at the ask, as a market order does.", kMoney,
      G::costs, 2, 6, false, optional_field<&PositionAnalysis::cost_at_ask>, cost_at_ask_text},
     {"breakeven_at_ask", "breakeven_at_ask", "Breakeven at the ask", "", "per share",
-     "The stock price at expiry that pays back a fill at the ask.", MONEY, G::costs, 3, 0, false,
+     "The stock price at expiry that pays back a fill at the ask.", kMoney, G::costs, 3, 0, false,
      optional_field<&PositionAnalysis::breakeven_at_ask>, breakeven_at_ask_text},
     {"stock_equivalent_cost", "stock_equivalent", "Same exposure in shares",
      "Same exposure in stock:", "",
-     "What the shares the position moves like (its delta) would cost at today's price.", MONEY,
+     "What the shares the position moves like (its delta) would cost at today's price.", kMoney,
      G::against_shares, 1, 8, false, field<&PositionAnalysis::stock_equivalent_cost>,
      stock_equivalent_text},
     {"same_money_shares", "same_money_shares", "Same money in shares", "Same money in shares:",
-     "shares", "The shares the position's cost would buy at today's price.", SHARES,
+     "shares", "The shares the position's cost would buy at today's price.", kShares,
      G::against_shares, 2, 9, false, field<&PositionAnalysis::same_money_shares>, same_money_text},
     // The setup's own figures, in the JSON's "setup"; shown beside the analysis.
     {"", "cost_at_mid", "Cost at the midpoint", "", "",
      "What the position costs at the midpoint premium, the price the report and the charts "
      "use.",
-     MONEY, G::costs, 1, 0, false, total_cost, cost_at_mid_text},
+     kMoney, G::costs, 1, 0, false, total_cost, cost_at_mid_text},
     {"",
      "spread",
      "Spread",
@@ -346,7 +346,7 @@ const std::array<PositionFigure, 23> FIGURES = {{
     {"", "vs_shares", "At +{gain} %", "", "",
      "The position's profit at expiry with the stock {gain} % above today's, next to the same "
      "money held in shares.",
-     SIGNED_MONEY, G::against_shares, 3, 0, true, against_shares, against_shares_text},
+     kSignedMoney, G::against_shares, 3, 0, true, against_shares, against_shares_text},
 }};
 
 std::string with_gain(std::string_view text, std::size_t target) {
@@ -379,7 +379,7 @@ std::string_view group_title(FigureGroup group) {
 }
 
 std::span<const PositionFigure> position_figures() {
-  return FIGURES;
+  return kFigures;
 }
 
 std::string figure_label(const PositionFigure& figure, std::size_t target) {
@@ -398,7 +398,7 @@ std::string figure_text(const PositionFigure& figure, const FigureContext& conte
                         Notation notation) {
   if (figure.text) return figure.text(context, notation);
   const auto value = figure_value(figure, context);
-  if (!value) return notation == Notation::window ? DASH : "n/a";
+  if (!value) return notation == Notation::window ? kDash : "n/a";
   std::string text = format_figure(*value, figure.format, notation);
   if (!figure.unit.empty()) text += " " + std::string(figure.unit);
   return text;

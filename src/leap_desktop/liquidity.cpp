@@ -3,10 +3,10 @@
 namespace leap_desktop {
 namespace {
 
-const QString DASH = QStringLiteral("\u2014");
+const QString kDash = QStringLiteral("\u2014");
 
 QString or_dash(const std::optional<std::string>& text) {
-  return text ? QString::fromStdString(*text) : DASH;
+  return text ? QString::fromStdString(*text) : kDash;
 }
 
 }  // namespace
