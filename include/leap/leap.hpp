@@ -155,6 +155,10 @@ LeapResult evaluate_leap(std::string_view symbol, double strike, std::string_vie
                          int contracts = 1);
 LeapResult list_leap_expirations(std::string_view symbol);
 
+// A ticker as every entry point uses it: full Unicode upper-casing (so "ß" becomes "SS"), then
+// Unicode white space removed at both ends. Front ends show what the core will load.
+std::string normalize_symbol(std::string_view symbol);
+
 // The texts a front end shows for a result: one text, or several for a long listing.
 std::vector<std::string> format_leap_result(const LeapResult& result);
 

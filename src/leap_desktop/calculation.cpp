@@ -1,12 +1,7 @@
-// The contract count and the calculation: from the calculate button to the summary and the
-// chart.
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QPushButton>
-
+// The calculation: from the calculate button to the summary and the chart.
 #include "leap_desktop/constants.hpp"
-#include "leap_desktop/contract_count.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/left_column.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/result_lines.hpp"
 #include "leap_desktop/results_notebook.hpp"
@@ -24,47 +19,20 @@ QString summary_of(const leap::LeapResult& result) {
 
 }  // namespace
 
-void LeapDesktopApp::_adjust_contracts(int change) {
-  contracts_entry_->setText(
-      QString::number(adjusted_contract_count(contracts_entry_->text(), change)));
-  contracts_entry_->setFocus(Qt::OtherFocusReason);
-  contracts_entry_->selectAll();
-}
-
-bool LeapDesktopApp::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == contracts_entry_ && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      _adjust_contracts(key == Qt::Key_Up ? 1 : -1);
-      return true;
-    }
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-std::optional<int> LeapDesktopApp::_contracts() {
-  const auto count = valid_contract_count(contracts_entry_->text());
-  if (!count) {
-    _show_error(invalid_contracts_title(), invalid_contracts_text());
-  }
-  return count;
-}
-
-void LeapDesktopApp::calculate() {
-  // The box of the count check comes first; what it lets run meanwhile is seen by the look-ups.
-  const std::optional<int> count = _contracts();
+void LeapDesktopApp::calculate(int contracts) {
   const std::optional<QString> expiration = shown_expiration();
-  if (!count || !expiration || !selected_call_) return;
+  if (!expiration || !selected_call_) return;
 
-  calculate_button_->setEnabled(false);
+  left_->set_calculate_enabled(false);
   setCursor(Qt::WaitCursor);
   results_->set_summary(QStringLiteral("Calculating live option P/L and generating chart\u2026"));
-  results_->calculation_started(request_line(symbol_, selected_call_->strike, *expiration, *count));
+  results_->calculation_started(
+      request_line(symbol_, selected_call_->strike, *expiration, contracts));
 
   _run_background(
       recording_causes([evaluate = core_calls_.evaluate_leap, draw = core_calls_.build_profit_chart,
                         ticker = symbol_.toStdString(), strike = selected_call_->strike,
-                        date = expiration->toStdString(), contracts = *count] {
+                        date = expiration->toStdString(), contracts] {
         CalculationOutcome outcome{evaluate(ticker, strike, date, contracts), std::nullopt};
         if (outcome.result.setup) outcome.chart = draw(*outcome.result.setup, BRAND);
         return outcome;
@@ -77,7 +45,7 @@ void LeapDesktopApp::calculate() {
 void LeapDesktopApp::_calculation_finished(std::optional<Logged<CalculationOutcome>> payload,
                                            std::exception_ptr error) {
   unsetCursor();
-  calculate_button_->setEnabled(true);
+  left_->set_calculate_enabled(true);
   if (!payload) {
     const QString message = QString::fromStdString(failure_text(error));
     results_->set_summary(QStringLiteral("Calculation failed: ") + message);

@@ -35,6 +35,7 @@ ChartTab::ChartTab(std::string branding, QWidget* parent)
   view_ = new ProfitChartView(std::move(branding));
   view_->setObjectName(QStringLiteral("chart_label"));
   connect(what_if_, &WhatIfControls::whatIfChanged, view_, &ProfitChartView::set_what_if);
+  connect(what_if_, &WhatIfControls::whatIfChanged, this, &ChartTab::whatIfChanged);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "leap_desktop/background_job.hpp"
+#include "leap_desktop/display_text.hpp"
 #include "leap_desktop/figure_text.hpp"
 
 namespace leap_desktop {
@@ -229,7 +230,7 @@ void CompareLeapsTab::load(const QString& symbol) {
   marked_row_.reset();
   model_->clear();
   table_->setEnabled(false);
-  status_->setText("Comparing LEAPs for $" + symbol.trimmed().toUpper() + "\u2026");
+  status_->setText("Comparing LEAPs for $" + normalized_symbol(symbol) + "\u2026");
   busy_->show();
   leap::CompareOptions options;
   options.stop = running_.get_token();

@@ -1,12 +1,10 @@
 // The comparison tab in the window: comparing the loaded ticker's LEAPs, and taking one of them
 // into the controls on the left.
-#include <QComboBox>
-#include <QPushButton>
 #include <cmath>
 
-#include "leap_desktop/call_table.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
+#include "leap_desktop/left_column.hpp"
 #include "leap_desktop/results_notebook.hpp"
 
 namespace leap_desktop {
@@ -21,10 +19,9 @@ void LeapDesktopApp::compare_if_shown() {
 }
 
 std::optional<int> LeapDesktopApp::row_of_strike(double strike) const {
-  const auto& listed = call_model_->calls();
-  for (std::size_t i = 0; i < listed.size(); ++i) {
+  for (std::size_t i = 0; i < calls_.size(); ++i) {
     // Strikes come from the same chain; the tolerance only absorbs a round trip through text.
-    if (std::abs(listed[i].strike - strike) < 1e-6) return static_cast<int>(i);
+    if (std::abs(calls_[i].strike - strike) < 1e-6) return static_cast<int>(i);
   }
   return std::nullopt;
 }
@@ -51,28 +48,27 @@ void LeapDesktopApp::choose_call(const QString& expiration, double strike) {
                        "again to use the row."));
     return;
   }
-  if (!expiration_combo_->isEnabled()) {
+  if (!left_->expirations_enabled()) {
     tab->explain(
         QStringLiteral("The window is still loading: double-click the row again when "
                        "it is done."));
     return;
   }
-  const int index = expiration_combo_->findData(expiration);
-  if (index < 0) {
+  const std::optional<int> index = left_->index_of_expiration(expiration);
+  if (!index) {
     tab->explain(expiration + " is not among the expirations listed for $" + loaded_symbol_ +
                  " now: load the ticker again.");
     return;
   }
-  if (index == expiration_combo_->currentIndex() && !call_model_->calls().empty()) {
+  if (index == left_->shown_expiration_index() && !calls_.empty()) {
     if (const std::optional<int> row = row_of_strike(strike)) {
-      call_table_->select_only(*row);
-      contract_selected();
-      calculate_button_->setFocus(Qt::OtherFocusReason);
+      left_->select_call(*row);
+      left_->focus_calculate();
     }
     return;
   }
-  expiration_combo_->setCurrentIndex(index);
-  load_expiration();
+  left_->show_expiration(*index);
+  load_expiration(expiration);
   wanted_call_ = WantedCall{chain_request_, strike};
 }
 

@@ -20,8 +20,12 @@ QString general(double value) {
 
 }  // namespace
 
+QString normalized_symbol(const QString& typed) {
+  return QString::fromStdString(leap::normalize_symbol(typed.toStdString()));
+}
+
 std::optional<QString> normalized_ticker(const QString& typed) {
-  const QString symbol = typed.toUpper().trimmed();
+  const QString symbol = normalized_symbol(typed);
   bool has_letter = false;
   for (const char32_t code_point : symbol.toUcs4()) {
     if (code_point == U'.') continue;

@@ -1,14 +1,11 @@
 #include "leap_desktop/leap_desktop_app.hpp"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPushButton>
 
-#include "leap_desktop/call_table.hpp"
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/left_column.hpp"
 #include "leap_desktop/results_notebook.hpp"
-#include "leap_desktop/status_line.hpp"
 #include "leap_desktop/styles.hpp"
 #include "leap_desktop/window_icon.hpp"
 
@@ -36,12 +33,9 @@ LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> di
   // buttons leave Return alone).
   for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
   // Typing a ticker and Return is the first thing a user does.
-  ticker_entry_->setFocus(Qt::OtherFocusReason);
+  left_->focus_ticker();
   // Should the fonts at hand need more room than the minimum gives, the controls keep theirs.
   setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
-
-  waiting_clock_.setInterval(1000);
-  connect(&waiting_clock_, &QTimer::timeout, this, &LeapDesktopApp::show_waited_time);
 }
 
 LeapDesktopApp::~LeapDesktopApp() {
@@ -50,13 +44,8 @@ LeapDesktopApp::~LeapDesktopApp() {
   context_.reset();
 }
 
-const std::vector<leap::CallChoice>& LeapDesktopApp::calls() const {
-  return call_model_->calls();
-}
-
 std::optional<QString> LeapDesktopApp::shown_expiration() const {
-  if (expiration_combo_->currentIndex() < 0) return std::nullopt;
-  return expiration_combo_->currentData().toString();
+  return left_->shown_expiration();
 }
 
 const std::shared_ptr<const std::vector<std::uint8_t>>& LeapDesktopApp::chart_bytes() const {
@@ -64,7 +53,7 @@ const std::shared_ptr<const std::vector<std::uint8_t>>& LeapDesktopApp::chart_by
 }
 
 QString LeapDesktopApp::price_line() const {
-  return price_label_->full_text();
+  return left_->status_text();
 }
 
 void LeapDesktopApp::_show_error(const QString& title, const QString& text,

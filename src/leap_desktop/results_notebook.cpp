@@ -16,7 +16,6 @@
 #include "leap_desktop/result_lines.hpp"
 #include "leap_desktop/status_line.hpp"
 #include "leap_desktop/styles.hpp"
-#include "leap_desktop/what_if_controls.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -51,12 +50,10 @@ ResultsNotebook::ResultsNotebook(
   addTab(chart_page, QStringLiteral("Profit / loss chart"));
   addTab(make_analysis_tab(), QStringLiteral("Analysis"));
   // The what-if date of the chart tab adds its curve to the payoff chart.
-  if (auto* what_if = chart_tab_->findChild<WhatIfControls*>()) {
-    connect(what_if, &WhatIfControls::whatIfChanged, analysis_,
-            [this](const leap_chart::WhatIf& changed) {
-              analysis_->set_what_if_date(changed.date_line);
-            });
-  }
+  connect(chart_tab_, &ChartTab::whatIfChanged, analysis_,
+          [this](const leap_chart::WhatIf& changed) {
+            analysis_->set_what_if_date(changed.date_line);
+          });
   addTab(make_compare_tab(std::move(compare)), QStringLiteral("Compare LEAPs"));
 }
 

@@ -113,7 +113,7 @@ class WindowTest : public QObject {
         {"header", "central", "QFrame"},
         {"title_stack", "header", "QFrame"},
         {"controls_scroll", "body", "QScrollArea"},
-        {"controls", "controls_scroll", "QFrame"},
+        {"controls", "controls_scroll", "leap_desktop::LeftColumn"},
         {"results", "body", "QFrame"},
         {"ticker_row", "controls", "QFrame"},
         {"ticker_entry", "ticker_row", "QLineEdit"},

@@ -2,6 +2,7 @@
 #define LEAP_DETAIL_UNICODE_HPP
 
 #include <cstddef>
+#include <leap/leap.hpp>  // normalize_symbol, public for the front ends
 #include <string>
 #include <string_view>
 
@@ -9,10 +10,6 @@ namespace leap {
 
 // Length of a UTF-8 text in code points.
 std::size_t code_point_length(std::string_view utf8);
-
-// A ticker as every entry point uses it: full Unicode upper-casing (so "ß" becomes "SS"), then
-// Unicode white space removed at both ends.
-std::string normalize_symbol(std::string_view symbol);
 
 }  // namespace leap
 

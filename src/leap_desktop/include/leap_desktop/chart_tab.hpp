@@ -67,6 +67,8 @@ class ChartTab final : public QWidget {
  signals:
   // A chart was written to a file (after its drawing, when it had to be drawn).
   void chartSaved(const QString& path);
+  // The what-if on the chart changed (after the chart itself took it).
+  void whatIfChanged(const leap_chart::WhatIf& what_if);
 
  private:
   QWidget* make_actions();

@@ -12,8 +12,11 @@
 // The texts the window writes for loaded market data.
 namespace leap_desktop {
 
-// The ticker as loaded: upper-cased with full Unicode case mapping, then trimmed of Unicode white
-// space. Nothing when what remains, dots aside, is not one or more Unicode letters.
+// The symbol the core loads for a typed ticker (leap::normalize_symbol): upper-cased with full
+// Unicode case mapping, then trimmed of Unicode white space.
+QString normalized_symbol(const QString& typed);
+// The ticker as loaded, normalized_symbol of the typed text. Nothing when what remains, dots
+// aside, is not one or more Unicode letters.
 std::optional<QString> normalized_ticker(const QString& typed);
 
 // "2027-01-15  •  420 DTE  •  LEAP"; below leap::MIN_LEAP_DTE "shorter-dated reference".

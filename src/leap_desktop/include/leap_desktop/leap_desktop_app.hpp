@@ -1,10 +1,8 @@
 #ifndef LEAP_DESKTOP_LEAP_DESKTOP_APP_HPP
 #define LEAP_DESKTOP_LEAP_DESKTOP_APP_HPP
 
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -17,21 +15,14 @@
 #include "leap_desktop/dialogs.hpp"
 #include "leap_desktop/logged_causes.hpp"
 
-class QBoxLayout;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-
 namespace leap_desktop {
 
-class CallLiquidityLine;
-class CallTable;
-class CallTableModel;
+class LeftColumn;
 class ResultsNotebook;
-class StatusLine;
 
-// The main window: from a typed ticker to one call contract and a contract count on the left,
-// the report and the chart of its calculation on the right. Market requests run as jobs on
+// The main window: from a typed ticker to one call contract and a contract count in the left
+// column, the report and the chart of its calculation in the results notebook on the right. It
+// holds what was loaded and chosen, and tells both what to show. Market requests run as jobs on
 // worker threads; everything else runs on the UI thread.
 //
 // Overlapping loads: jobs are never cancelled, so an older load can finish after a newer one
@@ -55,7 +46,7 @@ class LeapDesktopApp final : public QMainWindow {
   // Per share, from the last successful ticker load.
   double current_price() const { return current_price_; }
   // The calls of the table, row i showing entry i.
-  const std::vector<leap::CallChoice>& calls() const;
+  const std::vector<leap::CallChoice>& calls() const { return calls_; }
   // The call chosen in the table; always one of calls().
   const std::optional<leap::CallChoice>& selected_call() const { return selected_call_; }
   // The expiration date ("YYYY-MM-DD") of the entry the drop-down list shows, if any.
@@ -69,15 +60,11 @@ class LeapDesktopApp final : public QMainWindow {
   // Jobs started whose completion has not yet reached the UI thread.
   int jobs_in_flight() const { return jobs_in_flight_; }
 
- protected:
-  // Up and Down in the contract count step it as - and + do.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private slots:
-  void load_ticker();
-  void load_expiration();
-  void contract_selected();
-  void calculate();
+  void load_ticker(const QString& typed);
+  void load_expiration(const QString& expiration);
+  void contract_selected(int row);
+  void calculate(int contracts);
   // Compares the loaded ticker's LEAPs when the comparison tab is in front and shows another.
   void compare_if_shown();
   // Shows `expiration` in the list and, once its chain is in, selects the call at `strike`.
@@ -88,13 +75,9 @@ class LeapDesktopApp final : public QMainWindow {
   void clear_comparison_after_failure(const QString& why);
 
  private:
-  // ---- Layout, one region each ----
+  // ---- Layout: header, left column and results, footer ----
   void build_ui();
-  QWidget* build_controls();
-  void build_ticker_section(QBoxLayout* column);
-  void build_expiration_section(QBoxLayout* column);
-  void build_call_section(QBoxLayout* column);
-  QWidget* build_action_card();
+  void connect_left_column();
 
   // ---- Loading ----
   // A ticker load under way: the wait cursor and Load disabled; or neither.
@@ -106,14 +89,8 @@ class LeapDesktopApp final : public QMainWindow {
   void _clear_calls();
   // The row of the call with this strike, if the table lists one.
   std::optional<int> row_of_strike(double strike) const;
-  // The price line; a loading line also starts counting the seconds it has waited.
-  void set_price_line(const QString& text);
-  void set_loading_line(const QString& text);
-  void show_waited_time();
 
-  // ---- Count and calculation ----
-  void _adjust_contracts(int change);
-  std::optional<int> _contracts();
+  // ---- Calculation ----
   void _calculation_finished(std::optional<Logged<CalculationOutcome>> payload,
                              std::exception_ptr error);
 
@@ -148,26 +125,14 @@ class LeapDesktopApp final : public QMainWindow {
     double strike = 0.0;
   };
   std::optional<WantedCall> wanted_call_;
+  // The calls the table lists, row i showing entry i.
+  std::vector<leap::CallChoice> calls_;
   std::optional<leap::CallChoice> selected_call_;
   int jobs_in_flight_ = 0;
-  std::uint64_t ticker_request_ = 0;          // the newest ticker load
-  std::uint64_t chain_request_ = 0;           // the newest chain load
-  bool expiration_focus_to_restore_ = false;  // the list had the keyboard when its load began
+  std::uint64_t ticker_request_ = 0;  // the newest ticker load
+  std::uint64_t chain_request_ = 0;   // the newest chain load
 
-  QString loading_line_;  // the loading line now shown, while a load waits
-  QElapsedTimer loading_since_;
-  QTimer waiting_clock_;
-
-  QLineEdit* ticker_entry_ = nullptr;
-  QPushButton* load_button_ = nullptr;
-  StatusLine* price_label_ = nullptr;
-  QComboBox* expiration_combo_ = nullptr;
-  CallTableModel* call_model_ = nullptr;
-  CallTable* call_table_ = nullptr;
-  CallLiquidityLine* call_liquidity_ = nullptr;
-  StatusLine* selection_label_ = nullptr;
-  QLineEdit* contracts_entry_ = nullptr;
-  QPushButton* calculate_button_ = nullptr;
+  LeftColumn* left_ = nullptr;
   ResultsNotebook* results_ = nullptr;
 };
 
