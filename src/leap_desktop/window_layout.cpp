@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <leap/leap.hpp>
 
 #include "leap_desktop/chart_tab.hpp"
 #include "leap_desktop/compare_leaps_tab.hpp"
@@ -58,9 +59,11 @@ QScrollArea* scrolling(QWidget* controls) {
 }
 
 QWidget* make_footer() {
-  QLabel* footer = styled_label(QStringLiteral("Educational only. Not a trade recommendation. "
-                                               "Estimates can differ from actual option prices."),
-                                "Footer");
+  QLabel* footer =
+      styled_label(QString::fromUtf8(leap::EDUCATIONAL_NOTE.data(),
+                                     static_cast<qsizetype>(leap::EDUCATIONAL_NOTE.size())) +
+                       QStringLiteral(" Estimates can differ from actual option prices."),
+                   "Footer");
   footer->setObjectName(QStringLiteral("footer"));
   footer->setAlignment(Qt::AlignCenter);
   return footer;
