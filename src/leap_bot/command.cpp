@@ -77,11 +77,7 @@ std::variant<CommandRequest, UsageError> read_command(const Interaction& interac
 }
 
 std::string symbol_key(std::string_view symbol) {
-  std::string key = trimmed(symbol);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return key;
+  return leap::normalize_symbol(symbol);
 }
 
 std::string request_key(const CommandRequest& request) {

@@ -164,8 +164,10 @@ TEST(RequestKey, SameAnswerSameKeyAndNothingElse) {
   // Field boundaries cannot be forged by what is typed into a field.
   EXPECT_NE(request_key(EvaluationRequest{"A:1", 2, "X", 1}),
             request_key(EvaluationRequest{"A", 1, "2:X", 1}));
-  // Non-ASCII letters are left as they are: "é" and "É" may be told apart, never wrongly joined.
-  EXPECT_EQ(symbol_key("\u00e9x"), "\u00e9X");
+  // Keyed as the library normalises: what it answers alike shares a key, nothing else.
+  EXPECT_EQ(symbol_key("\u00e9x"), "\u00c9X");
+  EXPECT_EQ(symbol_key("\u00a0stra\u00dfe "), "STRASSE");
+  EXPECT_NE(symbol_key("NVDA"), symbol_key("NVD A"));
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ std::variant<CommandRequest, UsageError> read_command(const Interaction& interac
 // the library normalises them (symbols upper-cased and trimmed).
 std::string request_key(const CommandRequest& request);
 
-// The symbol as the cache keys it: ASCII letters upper-cased, ASCII white space trimmed. Never
-// joins two symbols that the library would answer differently.
+// The symbol as the cache keys it: the library's own normalisation, so two texts share a key
+// exactly when the library answers them alike.
 std::string symbol_key(std::string_view symbol);
 
 }  // namespace leap_bot
