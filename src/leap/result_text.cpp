@@ -1,5 +1,7 @@
 #include "leap_detail/result_text.hpp"
 
+#include <leap/figures.hpp>
+
 #include "leap_common/numbers.hpp"
 #include "leap_detail/messages.hpp"
 #include "leap_detail/unicode.hpp"
@@ -68,7 +70,7 @@ const std::string& _separator_line() {
 
 std::string _money(double value, bool is_signed) {
   if (is_signed) return format_fixed(value, 2, Grouping::thousands, Sign::always);
-  return "$" + format_fixed(value, 2, Grouping::thousands);
+  return format_figure(value, {FigureKind::money, 2}, Notation::terminal);
 }
 
 std::string _format_setup(const LeapSetup& s) {

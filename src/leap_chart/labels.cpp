@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <leap/figures.hpp>
 
 #include "leap_common/numbers.hpp"
 
@@ -41,7 +42,8 @@ std::string _dte_label(const ColumnDate& column, int dte) {
 }
 
 RowLabel _row_label(double price, double current_price) {
-  RowLabel label{"$" + format_fixed(price, 2, Grouping::thousands)};
+  RowLabel label{
+      leap::format_figure(price, {leap::FigureKind::money, 2}, leap::Notation::terminal)};
   label.is_current = std::abs(price - current_price) < 0.005;
   if (label.is_current) label.text += "  \u2190 now";
   return label;
