@@ -7,6 +7,7 @@
 //   0 control bytes  1 signature header  2 timestamp header  3 body
 //   4 Discord's reply body  5 its Retry-After header  6 market expirations, "date dte" lines
 //   7..11 LEAP_BOT_APPLICATION_ID, _API_URL, _TOKEN, _PUBLIC_KEY, _LISTEN
+// Part 6 also serves as leap-bot's command line, its words split at spaces.
 #include <sodium.h>
 #include <spdlog/spdlog.h>
 
@@ -26,6 +27,7 @@
 
 #include "fuzz_checks.hpp"
 #include "leap_bot/bot.hpp"
+#include "leap_bot/command_line.hpp"
 #include "leap_bot/config.hpp"
 #include "leap_bot/interaction.hpp"
 #include "leap_bot/webhook.hpp"
@@ -214,6 +216,28 @@ void check_retry_wait(const leap_bot::WebhookReply& reply) {
   }
 }
 
+// leap-bot's command line, its words taken from a part split at spaces.
+void check_command_line(std::string_view text) {
+  std::vector<std::string> arguments;
+  for (std::size_t at = 0; at <= text.size() && arguments.size() < 8;) {
+    const auto end = std::min(text.find(' ', at), text.size());
+    arguments.emplace_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const bool asks_help = std::any_of(arguments.begin(), arguments.end(),
+                                     [](const auto& a) { return a == "--help" || a == "-h"; });
+  const auto line = leap_bot::parse_command_line(arguments);
+  require(std::holds_alternative<leap_bot::ShowHelp>(line) == asks_help,
+          "help exactly when asked for");
+  if (const auto* error = std::get_if<leap_bot::CommandLineError>(&line)) {
+    require(!error->problem.empty(), "a usage error says what is wrong");
+  } else if (const auto* invocation = std::get_if<leap_bot::Invocation>(&line)) {
+    require(invocation->guild.empty() || (invocation->mode == leap_bot::Mode::register_commands &&
+                                          leap_bot::is_snowflake(invocation->guild)),
+            "a guild only when registering, and as digits");
+  }
+}
+
 void check_config(std::span<const std::string_view> values, bool registering) {
   static constexpr const char* kNames[] = {"LEAP_BOT_APPLICATION_ID", "LEAP_BOT_API_URL",
                                            "LEAP_BOT_TOKEN", "LEAP_BOT_PUBLIC_KEY",
@@ -346,6 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_retry_wait(reply);
   check_config(std::span(parts).subspan(7, 5), registering);
+  check_command_line(parts[6]);
 
   // Caches and the rate limit start afresh for each input.
   harness.clock.sleep_for(std::chrono::minutes(2));
