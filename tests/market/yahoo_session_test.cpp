@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "leap_common/dates.hpp"
 #include "leap_detail/yahoo/consent_form.hpp"
+#include "leap_detail/yahoo/header_reader.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {
@@ -114,6 +118,28 @@ TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
   }
   EXPECT_EQ(yahoo::resolve_location("http://127.0.0.1:8765", "consent"),
             "http://127.0.0.1:8765/consent");
+}
+
+yahoo::HttpAnswer answer_of(const std::vector<std::string>& lines) {
+  yahoo::HttpAnswer answer;
+  for (const auto& line : lines) yahoo::read_header(line, answer);
+  return answer;
+}
+
+TEST(HeaderReader, KeepsTheLocationAndTheCookiePairsOfTheLastAnswer) {
+  const auto answer = answer_of({
+      "HTTP/1.1 100 Continue\r\n",
+      "Set-Cookie: early=1\r\n",
+      "\r\n",
+      "HTTP/1.1 302 Found\r\n",
+      "set-cookie:  A3=d=AQABBF&S=AQAAAq; Max-Age=31557600; Domain=.yahoo.com; Secure\r\n",
+      "Set-Cookie: flag-without-value; Path=/\r\n",
+      "SET-COOKIE: GUCS=0a1b\r\n",
+      "LOCATION:   /copyConsent?sessionId=1 \r\n",
+      "X-Location: /not-this\r\n",
+  });
+  EXPECT_THAT(answer.cookies, ElementsAre("A3=d=AQABBF&S=AQAAAq", "GUCS=0a1b"));
+  EXPECT_EQ(answer.location, "/copyConsent?sessionId=1");
 }
 
 }  // namespace
