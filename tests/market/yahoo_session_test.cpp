@@ -142,5 +142,18 @@ TEST(HeaderReader, KeepsTheLocationAndTheCookiePairsOfTheLastAnswer) {
   EXPECT_EQ(answer.location, "/copyConsent?sessionId=1");
 }
 
+TEST(HeaderReader, DropsACookieThatHoldsAControlByte) {
+  // Sent back in our Cookie header, a CR or LF would start a header of the server's choosing.
+  using namespace std::string_literals;
+  for (const std::string& value : {"a\rX-Injected: 1"s, "a\nb"s, "a\0b"s, "a\x01"s, "a\x7f"s}) {
+    SCOPED_TRACE(value);
+    const auto answer =
+        answer_of({"HTTP/1.1 200 OK\r\n", "Set-Cookie: bad=" + value + "; Path=/\r\n",
+                   "Set-Cookie: good=1\r\n"});
+    EXPECT_THAT(answer.cookies, ElementsAre("good=1"));
+  }
+  EXPECT_THAT(answer_of({"Set-Cookie: tab=a\tb\r\n"}).cookies, ElementsAre("tab=a\tb"));
+}
+
 }  // namespace
 }  // namespace leap::testing

@@ -24,6 +24,15 @@ std::string_view trim(std::string_view text) {
   return text;
 }
 
+// Control bytes have no place in a cookie (browsers drop such a cookie whole), and a CR, LF or
+// NUL sent back in our Cookie header would end or split it. A tab is allowed, as browsers do.
+bool holds_control_byte(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+}
+
 }  // namespace
 
 void read_header(std::string_view line, HttpAnswer& answer) {
@@ -37,7 +46,9 @@ void read_header(std::string_view line, HttpAnswer& answer) {
   if (starts_with_no_case(line, kSetCookie)) {
     const std::string_view value = line.substr(kSetCookie.size());
     const auto pair = trim(value.substr(0, value.find(';')));
-    if (pair.find('=') != std::string_view::npos) answer.cookies.emplace_back(pair);
+    if (pair.find('=') != std::string_view::npos && !holds_control_byte(pair)) {
+      answer.cookies.emplace_back(pair);
+    }
   }
 }
 
