@@ -120,6 +120,44 @@ TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
             "http://127.0.0.1:8765/consent");
 }
 
+TEST(ConsentForm, RedirectsStayOnTheServiceThatTheCookiesBelongTo) {
+  // The jar's cookies go with the next request, wherever it leads.
+  const struct {
+    const char* from;
+    const char* location;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"https://guce.yahoo.com/consent", "https://consent.yahoo.com/v2/collectConsent?sessionId=1",
+       "https://consent.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"https://guce.yahoo.com/consent", "HTTPS://Finance.Yahoo.COM:443/",
+       "HTTPS://Finance.Yahoo.COM:443/"},
+      {"https://guce.yahoo.com/consent", "//guce.yahoo.com/x",
+       "https://guce.yahoo.com//guce.yahoo.com/x"},
+      {"http://127.0.0.1:8765/consent", "http://127.0.0.1:8765/copyConsent",
+       "http://127.0.0.1:8765/copyConsent"},
+      {"http://127.0.0.1:8765/consent", "http://guce.yahoo.com/consent",
+       "http://guce.yahoo.com/consent"},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://finance.yahoo.com.elsewhere.example/",
+       std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://notyahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://guce.yahoo.com@elsewhere.example/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example\\.yahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example%2F.yahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "http://guce.yahoo.com/consent", std::nullopt},
+      {"http://127.0.0.1:8765/consent", "http://127.0.0.2:8765/consent", std::nullopt},
+      {"https://guce.yahoo.com/consent", "/a\r\nX-Injected: 1", std::nullopt},
+      {"https://guce.yahoo.com/consent", "/a b", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    EXPECT_EQ(yahoo::resolve_location(c.from, c.location), c.expected);
+  }
+  // A NUL would cut the URL short in libcurl.
+  EXPECT_EQ(yahoo::resolve_location("https://guce.yahoo.com/consent", std::string_view("/a\0b", 4)),
+            std::nullopt);
+}
+
 yahoo::HttpAnswer answer_of(const std::vector<std::string>& lines) {
   yahoo::HttpAnswer answer;
   for (const auto& line : lines) yahoo::read_header(line, answer);
