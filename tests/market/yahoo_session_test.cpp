@@ -106,6 +106,22 @@ TEST(ConsentForm, ReadsTheHiddenInputsOfThePage) {
   EXPECT_EQ(yahoo::input_value("<input name=\"csrfToken\"", "csrfToken"), "");  // cut off
 }
 
+TEST(ConsentForm, EntitiesInAValueAreReadOnceEach) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a&amp;b", "a&b"},
+      {"&quot;&#39;&lt;&gt;", "\"'<>"},
+      {"&amp;quot;", "&quot;"},  // an escaped entity stays that entity's text
+      {"&amp;amp;&amp;lt;", "&amp;&lt;"},
+      {"&&quot;x&", "&\"x&"},
+      {"&nbsp;&#x27;&amp", "&nbsp;&#x27;&amp"},  // others and unfinished ones as they are
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(yahoo::input_value(std::string("<input name=\"t\" value=\"") + value + "\">", "t"),
+              expected);
+  }
+}
+
 TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
   const std::pair<const char*, const char*> cases[] = {
       {"https://consent.yahoo.com/v2/collectConsent?sessionId=1",

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 namespace leap::yahoo {
 namespace {
@@ -54,16 +56,25 @@ std::map<std::string, std::string> attributes(std::string_view tag) {
   return found;
 }
 
-// The few entities a token could hold.
-std::string decode_entities(std::string text) {
-  const std::pair<std::string_view, char> entities[] = {
+// The few entities a token could hold, each read once, in a single pass: replacing them one
+// by one in place took time in the square of a page full of them.
+std::string decode_entities(std::string_view text) {
+  static constexpr std::pair<std::string_view, char> kEntities[] = {
       {"&quot;", '"'}, {"&#39;", '\''}, {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}};
-  for (const auto& [entity, character] : entities) {
-    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
-      text.replace(at, entity.size(), 1, character);
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto entity =
+        std::find_if(std::begin(kEntities), std::end(kEntities),
+                     [&](const auto& known) { return text.substr(i).starts_with(known.first); });
+    if (entity == std::end(kEntities)) {
+      decoded += text[i++];
+    } else {
+      decoded += entity->second;
+      i += entity->first.size();
     }
   }
-  return text;
+  return decoded;
 }
 
 bool starts_with_no_case(std::string_view text, std::string_view prefix) {
