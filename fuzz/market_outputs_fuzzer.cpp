@@ -265,6 +265,8 @@ void check_analysis(const leap::LeapSetup& setup, const leap::AnalysisOptions& o
     const std::size_t targets = figure.per_target ? leap::TARGET_GAINS.size() : 1;
     for (std::size_t target = 0; target < targets; ++target) {
       const leap::FigureContext context{setup, analysis, target};
+      const std::optional<double> value = leap::figure_value(figure, context);
+      require(!value || !std::isnan(*value), "no figure of a finite setup is NaN");
       check_text(leap::figure_text(figure, context, leap::Notation::terminal), "figure");
       check_text(leap::figure_text(figure, context, leap::Notation::window), "figure");
       check_text(leap::figure_label(figure, target), "figure label");
@@ -310,6 +312,13 @@ void check_grid(const leap_chart::ChartGrid& grid, FuzzedDataProvider& input) {
               "a cell's middle points at that cell");
     }
   }
+  for (std::size_t row = 1; row < grid.prices.size(); ++row) {
+    require(grid.prices[row] < grid.prices[row - 1], "rows go from the highest price down");
+  }
+  for (const leap_chart::GridColumn& column : grid.columns) {
+    require(leap::parse_date(column.date).has_value(), "a column's date is a date");
+    require(column.offset >= 0 && column.days_left >= 0, "a column lies from today to expiry");
+  }
   const leap_chart::PixelRect outer = grid.outer();
   for (int k = 0; k < 4 && input.remaining_bytes() > 0; ++k) {
     const double x = wild_number(input, 2000.0);
@@ -337,9 +346,9 @@ void check_chart(const leap::LeapSetup& setup, FuzzedDataProvider& input) {
   // that has run out reads as the smallest scale.
   const bool full_size = input.ConsumeIntegralInRange(0, 31) == 31;
   const double scale = full_size ? 1.0 : input.ConsumeFloatingPointInRange(0.05, 0.25);
+  const std::string branding_shown = leap_fuzz::valid_utf8(branding) ? branding : "brand";
   const leap_chart::ProfitPicture picture = leap_chart::_render_profit_picture(
-      setup, what_if, scale, leap_fuzz::valid_utf8(branding) ? branding : "brand", today,
-      builtin_fonts());
+      setup, what_if, scale, branding_shown, today, builtin_fonts());
   const int width = static_cast<int>(std::lround(leap_chart::CHART_WIDTH * scale));
   const int height = static_cast<int>(std::lround(leap_chart::CHART_HEIGHT * scale));
   require(picture.image.width == width && picture.image.height == height,
@@ -347,6 +356,11 @@ void check_chart(const leap::LeapSetup& setup, FuzzedDataProvider& input) {
   const auto png = leap_chart::encode_picture_png(picture.image);
   const auto decoded = leap_chart::testing::decode_png(png);
   require(decoded.width == width && decoded.height == height, "the PNG decodes to the size");
+  if (full_size && what_if.is_none()) {
+    require(png == leap_chart::_build_profit_chart(setup, branding_shown, today,
+                                                   leap_chart::_font_finder_over({})),
+            "the plain picture is the chart's PNG");
+  }
   check_grid(picture.grid, input);
 }
 
