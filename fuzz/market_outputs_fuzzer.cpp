@@ -313,7 +313,8 @@ void check_grid(const leap_chart::ChartGrid& grid, FuzzedDataProvider& input) {
     }
   }
   for (std::size_t row = 1; row < grid.prices.size(); ++row) {
-    require(grid.prices[row] < grid.prices[row - 1], "rows go from the highest price down");
+    // Cents repeat below a price of 0.15, so equal neighbours are allowed.
+    require(grid.prices[row] <= grid.prices[row - 1], "rows go from the highest price down");
   }
   for (const leap_chart::GridColumn& column : grid.columns) {
     require(leap::parse_date(column.date).has_value(), "a column's date is a date");
