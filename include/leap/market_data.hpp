@@ -25,6 +25,8 @@ struct ChainRow {
   // whole number from 0 to a billion.
   std::optional<double> open_interest;
   std::optional<double> volume;
+  // When the call last traded, in epoch seconds.
+  std::optional<double> last_trade_date;
 };
 
 // One trading day of the stock; only its closing price per share is read.
