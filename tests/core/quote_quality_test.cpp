@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <leap/quote_quality.hpp>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
