@@ -105,6 +105,8 @@ struct ComparedCall {
   std::optional<std::int64_t> open_interest;  // as in LeapSetup: absent when not usable
   std::optional<std::int64_t> volume;
   std::optional<double> spread_pct;  // ask - bid, percent of the premium
+  // As in LeapSetup.
+  std::optional<std::int64_t> last_trade_time;
 };
 
 // A comparison reads at most this many LEAP expirations, the nearest ones: more than any listed
@@ -162,6 +164,8 @@ struct LeapComparison {
   std::string message;
   std::size_t leap_expirations = 0;  // distinct LEAP expirations listed
   std::size_t expirations_read = 0;  // of those, the ones whose rows are all in `rows`
+  // As in LeapResult.
+  std::optional<std::string> market_state;
 };
 
 // Whether a comparison with rows left some of them out (the message says what).

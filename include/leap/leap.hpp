@@ -77,6 +77,9 @@ struct LeapSetup {
   // "YYYY-MM-DD": the local date `dte` counts from, read once by evaluate_leap. Empty in a setup
   // made by hand; the chart then counts from the day it is drawn.
   std::string as_of;
+  // When the chosen call last traded, in epoch seconds; absent when the service gives no usable
+  // time.
+  std::optional<std::int64_t> last_trade_time;
 };
 
 // The call nearest the money at one LEAP expiration.
@@ -88,6 +91,7 @@ struct LeapReference {
   double bid = 0.0;
   double ask = 0.0;
   double implied_vol = 0.0;
+  std::optional<std::int64_t> last_trade_time;  // as in LeapSetup
 };
 
 // One call of an expiration's chain with a usable price.
@@ -100,6 +104,7 @@ struct CallChoice {
   std::optional<std::int64_t> open_interest;  // as in LeapSetup
   std::optional<std::int64_t> volume;
   std::optional<double> spread_pct;
+  std::optional<std::int64_t> last_trade_time;
 };
 
 // The call nearest the money: the index of the first call whose strike is nearest `price`.
@@ -131,6 +136,8 @@ struct LeapResult {
   std::optional<LeapSetup> setup;
   std::optional<std::vector<LeapReference>> references;
   std::string error;
+  // The market's state as the service last gave it in this call (see TickerFeed::market_state).
+  std::optional<std::string> market_state;
 };
 
 // Price, the offered (expiration, DTE) pairs in date order, and a message (empty on success).
@@ -138,12 +145,14 @@ struct ExpirationsAnswer {
   double price = 0.0;
   std::vector<std::pair<std::string, int>> expirations;
   std::string message;
+  std::optional<std::string> market_state;  // as in LeapResult
 };
 
 // The usable calls of one expiration by strike, and a message (empty on success).
 struct CallChoicesAnswer {
   std::vector<CallChoice> choices;
   std::string message;
+  std::optional<std::string> market_state;  // as in LeapResult
 };
 
 // Every entry point normalises the symbol (Unicode upper case, then white space trimmed), reads

@@ -25,7 +25,7 @@ struct ChainRow {
   // whole number from 0 to a billion.
   std::optional<double> open_interest;
   std::optional<double> volume;
-  // When the call last traded, in epoch seconds.
+  // When the contract last traded, in epoch seconds; outside the session it can be weeks back.
   std::optional<double> last_trade_date;
 };
 
@@ -65,6 +65,11 @@ class TickerFeed {
   // by the same deadline. Made before the threads start; nothing when the feed cannot make one,
   // and the caller opens a feed of its own.
   virtual std::unique_ptr<TickerFeed> open_sibling() { return nullptr; }
+
+  // The market's state ("REGULAR", "PRE", "POST", "PREPRE", "POSTPOST", "CLOSED", or another
+  // word of the service) in the most recent options answer this feed read; nothing when the
+  // feed read none or the answer said nothing.
+  virtual std::optional<std::string> market_state() { return std::nullopt; }
 };
 
 // How long one call of an entry point may take in all, unless the client says otherwise.

@@ -59,6 +59,8 @@ class DeadlineFeed final : public TickerFeed {
     if (!sibling) return nullptr;
     return std::make_unique<DeadlineFeed>(std::move(sibling), call_);
   }
+  // Asks nothing of the service, so no deadline applies.
+  std::optional<std::string> market_state() override { return inner_->market_state(); }
 
  private:
   bool passed() const { return now() >= call_.deadline; }

@@ -31,6 +31,7 @@ struct ChainOutcome {
   bool asked = false;
   std::vector<ComparedCall> rows;
   std::optional<SpanFailure> failure;
+  std::optional<std::string> market_state;  // as the chain's answer gave it
 };
 
 // What every worker reads; nothing in it changes while they run.
@@ -83,7 +84,7 @@ std::vector<ComparedCall> compared_calls(const ChainRequest& request, const std:
                                           premium, implied_vol, 1);
     rows.push_back({expiration, dte, strike, premium.premium, premium.bid, premium.ask, implied_vol,
                     analyze_setup(setup, request.analysis), listed_count(row->open_interest),
-                    listed_count(row->volume), spread_percent(premium)});
+                    listed_count(row->volume), spread_percent(premium), last_trade_time(*row)});
   }
   return rows;
 }
@@ -146,6 +147,7 @@ FetchedChains fetch_chains(const ChainRequest& request, const DatedExpirations& 
       outcome.failure = guarded([&] {
         if (!feed) feed = open_call_feed(request.symbol);
         outcome.rows = compared_calls(request, expiration, dte, feed->fetch_calls(expiration));
+        outcome.market_state = market_state_of(feed.get());
       });
       if (!outcome.failure) {
         rows_read += outcome.rows.size();
@@ -225,10 +227,12 @@ LeapComparison compare_leaps_on(std::string_view raw_symbol, const CompareOption
   auto lookup = look_up_future_expirations(symbol, today);
   if (!lookup.error.empty()) {
     comparison.message = std::move(lookup.error);
+    comparison.market_state = market_state_of(lookup.quote.feed.get());
     return comparison;
   }
   const double price = lookup.quote.price;
   comparison.current_price = price;
+  comparison.market_state = market_state_of(lookup.quote.feed.get());
 
   DatedExpirations leaps = distinct_leaps(lookup.future);
   if (leaps.empty()) {
@@ -252,6 +256,11 @@ LeapComparison compare_leaps_on(std::string_view raw_symbol, const CompareOption
   auto fetched =
       fetch_chains(request, leaps, std::move(lookup.quote.feed), options.max_chains_in_flight);
   auto& outcomes = fetched.outcomes;
+  // Workers answer in any order: the latest expiration read says what the market is, the same
+  // on every run.
+  for (const auto& outcome : outcomes) {
+    if (outcome.market_state) comparison.market_state = outcome.market_state;
+  }
 
   // Warnings go out here, on the calling thread, in date order; past the deadline one warning
   // stands for every expiration it cut off.

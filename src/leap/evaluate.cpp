@@ -91,34 +91,39 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
     return failure(symbol, DATA_UNAVAILABLE);
   }
   const double price = quote.price;
+  // Every answer from here on carries what the service last said of the market.
+  const auto answer = [&quote](LeapResult result) {
+    result.market_state = market_state_of(quote.feed.get());
+    return result;
+  };
 
   std::vector<std::string> listed;
   if (auto failed = guarded([&] { listed = quote.feed->fetch_expirations(); })) {
     warn("Expirations unavailable for %s: %s", symbol, failed->message);
-    return failure(symbol, DATA_UNAVAILABLE, price);
+    return answer(failure(symbol, DATA_UNAVAILABLE, price));
   }
   if (std::find(listed.begin(), listed.end(), expiration) == listed.end()) {
-    return failure(symbol, messages::expiry_not_listed(symbol), price);
+    return answer(failure(symbol, messages::expiry_not_listed(symbol), price));
   }
 
   std::vector<ChainRow> rows;
   if (auto failed = guarded([&] { rows = quote.feed->fetch_calls(expiration); })) {
     warn("Call chain unavailable for %s %s: %s", symbol, expiration, failed->message);
-    return failure(symbol, DATA_UNAVAILABLE, price);
+    return answer(failure(symbol, DATA_UNAVAILABLE, price));
   }
-  if (rows.empty()) return failure(symbol, DATA_UNAVAILABLE, price);
+  if (rows.empty()) return answer(failure(symbol, DATA_UNAVAILABLE, price));
 
   const auto match = std::find_if(rows.begin(), rows.end(), [strike](const ChainRow& row) {
     const auto row_strike = listed_strike(row);
     return row_strike && std::abs(*row_strike - strike) < kStrikeTolerance;
   });
   if (match == rows.end()) {
-    return failure(
-        symbol, messages::contract_not_listed(expiration, _nearest_strikes(rows, strike)), price);
+    return answer(failure(
+        symbol, messages::contract_not_listed(expiration, _nearest_strikes(rows, strike)), price));
   }
 
   const Premium premium = _premium(*match);
-  if (!premium.usable()) return failure(symbol, DATA_UNAVAILABLE, price);
+  if (!premium.usable()) return answer(failure(symbol, DATA_UNAVAILABLE, price));
 
   LeapResult result;
   result.symbol = symbol;
@@ -129,7 +134,8 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   result.setup->volume = listed_count(match->volume);
   result.setup->spread_pct = spread_percent(premium);
   result.setup->as_of = format_iso_date(today);
-  return result;
+  result.setup->last_trade_time = last_trade_time(*match);
+  return answer(std::move(result));
 }
 
 LeapResult evaluate_leap(std::string_view symbol, double strike, std::string_view expiration,

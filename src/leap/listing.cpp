@@ -19,6 +19,7 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
   result.symbol = symbol;
 
   auto lookup = look_up_future_expirations(symbol, today);
+  result.market_state = market_state_of(lookup.quote.feed.get());
   if (!lookup.error.empty()) {
     result.error = std::move(lookup.error);
     return result;
@@ -46,7 +47,7 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
       const Premium premium = _premium(*row);
       if (!premium.usable()) return;
       references.push_back({expiration, dte, *listed_strike(*row), premium.premium, premium.bid,
-                            premium.ask, implied_vol_percent(*row)});
+                            premium.ask, implied_vol_percent(*row), last_trade_time(*row)});
     });
     if (!failed) continue;
     std::string why = failed->message;
@@ -59,6 +60,7 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
     warn("Call chain unavailable for %s %s: %s", symbol, expiration, why);
     if (failed->out_of_time) break;
   }
+  result.market_state = market_state_of(quote.feed.get());
   if (references.empty()) {
     result.error = DATA_UNAVAILABLE;
     return result;

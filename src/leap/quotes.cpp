@@ -62,6 +62,16 @@ std::optional<std::int64_t> listed_count(const std::optional<double>& value) {
   return static_cast<std::int64_t>(*read);
 }
 
+std::optional<std::int64_t> last_trade_time(const ChainRow& row) {
+  // 9999-12-31 23:59:59 UTC; later times are faults of the service.
+  constexpr double kLastPlausibleTime = 253402300799.0;
+  const auto read = present(row.last_trade_date);
+  if (!read || !(*read >= 0) || *read > kLastPlausibleTime || std::floor(*read) != *read) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(*read);
+}
+
 std::optional<double> spread_percent(const Premium& quote) {
   if (!(quote.bid > 0 && quote.ask > 0 && quote.usable())) return std::nullopt;
   return (quote.ask - quote.bid) / quote.premium * 100.0;
@@ -87,6 +97,15 @@ TickerAndPrice _ticker_and_price(const std::string& symbol) {
   // Nothing can be worked out from a price of 0: the data is unusable, not the ticker unknown.
   if (!(result.price > 0.0)) throw FeedError(std::string(messages::NO_PRICE_ABOVE_ZERO));
   return result;
+}
+
+std::optional<std::string> market_state_of(TickerFeed* feed) {
+  if (!feed) return std::nullopt;
+  try {
+    return feed->market_state();
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double requested,

@@ -29,6 +29,11 @@ bool parse_listen(std::string_view text, Config& config) {
   } else if (host.find(':') != std::string_view::npos) {
     return false;  // an IPv6 address needs its brackets
   }
+  // from_chars takes "-0" for zero.
+  if (port.empty() ||
+      !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
   int number = -1;
   const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
   if (error != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) {
@@ -63,6 +68,13 @@ std::variant<Config, ConfigError> read_config(Mode mode, const EnvironmentLookup
       return ConfigError{
           "LEAP_BOT_API_URL must start with https:// (or http:// for a local "
           "stand-in)."};
+    }
+    // Else trimming the trailing slashes would leave "https:", and requests without a host.
+    const std::size_t scheme = api.starts_with("https://") ? 8 : 7;
+    if (api.size() == scheme || api[scheme] == '/') {
+      return ConfigError{
+          "LEAP_BOT_API_URL must name a host after its scheme, such as "
+          "https://discord.com/api/v10."};
     }
     std::string url(api);
     while (url.ends_with('/')) url.pop_back();

@@ -14,6 +14,7 @@
 
 #include "leap_bot/bot.hpp"
 #include "leap_bot/clock.hpp"
+#include "leap_bot/command_line.hpp"
 #include "leap_bot/command_set.hpp"
 #include "leap_bot/config.hpp"
 #include "leap_bot/curl_transport.hpp"
@@ -119,33 +120,20 @@ int register_commands(const leap_bot::Config& config, const std::string& guild) 
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  for (const auto& argument : arguments) {
-    if (argument == "--help" || argument == "-h") {
-      std::cout << kUsage << kHelp;
-      return 0;
-    }
+  const leap_bot::CommandLine command_line = leap_bot::parse_command_line(arguments);
+  if (std::holds_alternative<leap_bot::ShowHelp>(command_line)) {
+    std::cout << kUsage << kHelp;
+    return 0;
   }
-  std::string guild;
-  bool registering = false;
-  std::size_t next = 0;
-  if (!arguments.empty() && arguments[0] == "serve") {
-    next = 1;
-  } else if (!arguments.empty() && arguments[0] == "register") {
-    registering = true;
-    next = 1;
-    if (arguments.size() >= 3 && arguments[1] == "--guild") {
-      guild = arguments[2];
-      next = 3;
-      if (!leap_bot::is_snowflake(guild)) {
-        return usage_error("--guild takes the server's id: decimal digits");
-      }
-    }
+  if (const auto* error = std::get_if<leap_bot::CommandLineError>(&command_line)) {
+    return usage_error(error->problem);
   }
-  if (next < arguments.size()) return usage_error("unexpected argument '" + arguments[next] + "'");
+  const auto& invocation = std::get<leap_bot::Invocation>(command_line);
+  const bool registering = invocation.mode == leap_bot::Mode::register_commands;
+  const std::string& guild = invocation.guild;
 
   spdlog::set_default_logger(spdlog::stderr_logger_mt("leap-bot"));
-  const auto mode = registering ? leap_bot::Mode::register_commands : leap_bot::Mode::serve;
-  auto read = configuration(mode);
+  auto read = configuration(invocation.mode);
   if (const auto* error = std::get_if<leap_bot::ConfigError>(&read)) {
     std::cerr << "leap-bot: " << error->message << "\n";
     return 2;

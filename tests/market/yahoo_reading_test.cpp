@@ -192,6 +192,86 @@ TEST(YahooReading, SymbolsAndCrumbsAreEscapedInTheUrl) {
   EXPECT_THAT(market.client->open_feed("^GSPC")->fetch_expirations(), ElementsAre(in_days(300)));
 }
 
+TEST(YahooReading, ALastTradeDateIsEpochSecondsOrAbsent) {
+  LoopbackMarket market(chain_answered_with(
+      R"({"optionChain":{"result":[{"options":[{"calls":[
+          {"strike":1,"lastTradeDate":1737487202},
+          {"strike":2,"lastTradeDate":1737487202.75},
+          {"strike":3,"lastTradeDate":0},
+          {"strike":4},
+          {"strike":5,"lastTradeDate":null},
+          {"strike":6,"lastTradeDate":"1737487202"},
+          {"strike":7,"lastTradeDate":-1},
+          {"strike":8,"lastTradeDate":true},
+          {"strike":9,"lastTradeDate":{"raw":1737487202}},
+          {"strike":10,"lastTradeDate":253402300800}]}]}],"error":null}})"));
+  const auto calls = market.client->open_feed("NVDA")->fetch_calls(in_days(300));
+  std::vector<std::optional<double>> read;
+  for (const auto& call : calls) read.push_back(call.last_trade_date);
+  // A fraction of a second is the core's to judge; beyond year 9999 is no time of the service.
+  EXPECT_THAT(read, ElementsAre(Optional(1737487202.0), Optional(1737487202.75), Optional(0.0),
+                                std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                std::nullopt, std::nullopt, std::nullopt));
+}
+
+TEST(YahooReading, TheMarketStateIsTheLatestOptionsAnswers) {
+  struct Case {
+    std::string quote;  // the answer's quote object
+    std::optional<std::string> state;
+  };
+  const std::vector<Case> cases = {
+      {R"({"marketState":"REGULAR"})", "REGULAR"},
+      {R"({"marketState":"PRE","regularMarketPrice":245.5})", "PRE"},
+      {R"({"marketState":"POST"})", "POST"},
+      {R"({"marketState":"PREPRE"})", "PREPRE"},
+      {R"({"marketState":"POSTPOST"})", "POSTPOST"},
+      {R"({"marketState":"CLOSED"})", "CLOSED"},
+      {R"({"marketState":"Holiday"})", "Holiday"},  // a word the service may add: as given
+      {R"({"marketState":""})", std::nullopt},
+      {R"({"marketState":"CLOSED NOW"})", std::nullopt},
+      {R"({"marketState":"CLOSED\u0000"})", std::nullopt},
+      {R"({"marketState":"CL\u00d6SED"})", std::nullopt},
+      {R"({"marketState":"ABCDEFGHIJKLMNOPQ"})", std::nullopt},  // longer than any state
+      {R"({"marketState":3})", std::nullopt},
+      {R"({"marketState":null})", std::nullopt},
+      {R"({"regularMarketPrice":245.5})", std::nullopt},
+      {R"("CLOSED")", std::nullopt},
+  };
+  for (const auto& [quote, state] : cases) {
+    SCOPED_TRACE(quote);
+    LoopbackMarket market(chain_answered_with(R"({"optionChain":{"result":[{"quote":)" + quote +
+                                              R"(,"options":[{"calls":[{"strike":150}]}]}],
+                                                  "error":null}})"));
+    auto feed = market.client->open_feed("NVDA");
+    EXPECT_EQ(feed->market_state(), std::nullopt);  // nothing read yet
+    ASSERT_EQ(feed->fetch_calls(in_days(300)).size(), 1u);
+    EXPECT_EQ(feed->market_state(), state);
+    // A sibling asks as this feed would, and knows what it knew.
+    EXPECT_EQ(feed->open_sibling()->market_state(), state);
+  }
+}
+
+TEST(YahooReading, AnOptionsAnswerWithoutAStateForgetsTheLastOne) {
+  nlohmann::json scenario = {
+      {"symbols",
+       {{"NVDA",
+         {{"price", 1},
+          {"closes", {1}},
+          {"expirations", {300}},
+          {"faults",
+           {{{"request", "chain"},
+             {"kind", "body"},
+             {"times", 1},
+             {"body", R"({"optionChain":{"result":[{"quote":{"marketState":"CLOSED"}}],
+                          "error":null}})"}}}}}}}}};
+  LoopbackMarket market(scenario.dump());
+  auto feed = market.client->open_feed("NVDA");
+  feed->fetch_calls(in_days(300));
+  EXPECT_EQ(feed->market_state(), "CLOSED");
+  feed->fetch_expirations();  // the scenario's own answer says nothing of the market
+  EXPECT_EQ(feed->market_state(), std::nullopt);
+}
+
 // Expirations are midnight UTC; a client that used the local calendar would be a day off west
 // of Greenwich, and ask for the wrong epoch.
 class YahooUtcDates : public ::testing::TestWithParam<const char*> {

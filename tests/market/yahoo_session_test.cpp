@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "leap_common/dates.hpp"
 #include "leap_detail/yahoo/consent_form.hpp"
+#include "leap_detail/yahoo/header_reader.hpp"
 #include "market_fixture.hpp"
 
 namespace leap::testing {
@@ -102,6 +106,22 @@ TEST(ConsentForm, ReadsTheHiddenInputsOfThePage) {
   EXPECT_EQ(yahoo::input_value("<input name=\"csrfToken\"", "csrfToken"), "");  // cut off
 }
 
+TEST(ConsentForm, EntitiesInAValueAreReadOnceEach) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a&amp;b", "a&b"},
+      {"&quot;&#39;&lt;&gt;", "\"'<>"},
+      {"&amp;quot;", "&quot;"},  // an escaped entity stays that entity's text
+      {"&amp;amp;&amp;lt;", "&amp;&lt;"},
+      {"&&quot;x&", "&\"x&"},
+      {"&nbsp;&#x27;&amp", "&nbsp;&#x27;&amp"},  // others and unfinished ones as they are
+  };
+  for (const auto& [value, expected] : cases) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(yahoo::input_value(std::string("<input name=\"t\" value=\"") + value + "\">", "t"),
+              expected);
+  }
+}
+
 TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
   const std::pair<const char*, const char*> cases[] = {
       {"https://consent.yahoo.com/v2/collectConsent?sessionId=1",
@@ -114,6 +134,79 @@ TEST(ConsentForm, RedirectsLeadWhereABrowserWouldGo) {
   }
   EXPECT_EQ(yahoo::resolve_location("http://127.0.0.1:8765", "consent"),
             "http://127.0.0.1:8765/consent");
+}
+
+TEST(ConsentForm, RedirectsStayOnTheServiceThatTheCookiesBelongTo) {
+  // The jar's cookies go with the next request, wherever it leads.
+  const struct {
+    const char* from;
+    const char* location;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"https://guce.yahoo.com/consent", "https://consent.yahoo.com/v2/collectConsent?sessionId=1",
+       "https://consent.yahoo.com/v2/collectConsent?sessionId=1"},
+      {"https://guce.yahoo.com/consent", "HTTPS://Finance.Yahoo.COM:443/",
+       "HTTPS://Finance.Yahoo.COM:443/"},
+      {"https://guce.yahoo.com/consent", "//guce.yahoo.com/x",
+       "https://guce.yahoo.com//guce.yahoo.com/x"},
+      {"http://127.0.0.1:8765/consent", "http://127.0.0.1:8765/copyConsent",
+       "http://127.0.0.1:8765/copyConsent"},
+      {"http://127.0.0.1:8765/consent", "http://guce.yahoo.com/consent",
+       "http://guce.yahoo.com/consent"},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://finance.yahoo.com.elsewhere.example/",
+       std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://notyahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://guce.yahoo.com@elsewhere.example/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example\\.yahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "https://elsewhere.example%2F.yahoo.com/", std::nullopt},
+      {"https://guce.yahoo.com/consent", "http://guce.yahoo.com/consent", std::nullopt},
+      {"http://127.0.0.1:8765/consent", "http://127.0.0.2:8765/consent", std::nullopt},
+      {"https://guce.yahoo.com/consent", "/a\r\nX-Injected: 1", std::nullopt},
+      {"https://guce.yahoo.com/consent", "/a b", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    EXPECT_EQ(yahoo::resolve_location(c.from, c.location), c.expected);
+  }
+  // A NUL would cut the URL short in libcurl.
+  EXPECT_EQ(yahoo::resolve_location("https://guce.yahoo.com/consent", std::string_view("/a\0b", 4)),
+            std::nullopt);
+}
+
+yahoo::HttpAnswer answer_of(const std::vector<std::string>& lines) {
+  yahoo::HttpAnswer answer;
+  for (const auto& line : lines) yahoo::read_header(line, answer);
+  return answer;
+}
+
+TEST(HeaderReader, KeepsTheLocationAndTheCookiePairsOfTheLastAnswer) {
+  const auto answer = answer_of({
+      "HTTP/1.1 100 Continue\r\n",
+      "Set-Cookie: early=1\r\n",
+      "\r\n",
+      "HTTP/1.1 302 Found\r\n",
+      "set-cookie:  A3=d=AQABBF&S=AQAAAq; Max-Age=31557600; Domain=.yahoo.com; Secure\r\n",
+      "Set-Cookie: flag-without-value; Path=/\r\n",
+      "SET-COOKIE: GUCS=0a1b\r\n",
+      "LOCATION:   /copyConsent?sessionId=1 \r\n",
+      "X-Location: /not-this\r\n",
+  });
+  EXPECT_THAT(answer.cookies, ElementsAre("A3=d=AQABBF&S=AQAAAq", "GUCS=0a1b"));
+  EXPECT_EQ(answer.location, "/copyConsent?sessionId=1");
+}
+
+TEST(HeaderReader, DropsACookieThatHoldsAControlByte) {
+  // Sent back in our Cookie header, a CR or LF would start a header of the server's choosing.
+  using namespace std::string_literals;
+  for (const std::string& value : {"a\rX-Injected: 1"s, "a\nb"s, "a\0b"s, "a\x01"s, "a\x7f"s}) {
+    SCOPED_TRACE(value);
+    const auto answer =
+        answer_of({"HTTP/1.1 200 OK\r\n", "Set-Cookie: bad=" + value + "; Path=/\r\n",
+                   "Set-Cookie: good=1\r\n"});
+    EXPECT_THAT(answer.cookies, ElementsAre("good=1"));
+  }
+  EXPECT_THAT(answer_of({"Set-Cookie: tab=a\tb\r\n"}).cookies, ElementsAre("tab=a\tb"));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ class FakeFeed final : public TickerFeed {
   std::vector<std::string> fetch_expirations() override {
     const auto data = owner_.begin_request(symbol_, "expirations");
     if (data.expirations_failure) raise(*data.expirations_failure);
+    market_state_ = data.market_state;
     return data.expirations;
   }
 
@@ -47,13 +48,19 @@ class FakeFeed final : public TickerFeed {
     if (auto failure = data.chain_failures.find(key); failure != data.chain_failures.end()) {
       raise(failure->second);
     }
+    const auto own_state = data.chain_market_states.find(key);
+    market_state_ =
+        own_state == data.chain_market_states.end() ? data.market_state : own_state->second;
     auto chain = data.chains.find(key);
     return chain == data.chains.end() ? std::vector<ChainRow>{} : chain->second;
   }
 
+  std::optional<std::string> market_state() override { return market_state_; }
+
  private:
   FakeMarketData& owner_;
   std::string symbol_;
+  std::optional<std::string> market_state_;
 };
 
 std::chrono::milliseconds FakeMarketData::call_time_limit() const {

@@ -25,6 +25,10 @@ struct FakeSymbol {
   std::vector<DailyBar> closes;
   std::vector<std::string> expirations;
   std::map<std::string, std::vector<ChainRow>> chains;  // by expiration text
+  // What each options answer (expirations, calls) says of the market, unless the chain's
+  // expiration has a state of its own.
+  std::optional<std::string> market_state;
+  std::map<std::string, std::optional<std::string>> chain_market_states;  // by expiration text
 
   std::optional<Failure> last_price_failure;
   std::optional<Failure> closes_failure;

@@ -44,6 +44,52 @@ std::optional<double> spot_price(const SymbolScenario& data) {
   return std::nullopt;
 }
 
+// Outside the session the service keeps a quote on few rows; the others show a last trade days
+// old and a volatility that no premium supports.
+constexpr int kQuotedEveryNth = 7;
+constexpr int kMostDaysSinceTrade = 20;
+// Exactly as the service writes its placeholder for in-the-money rows.
+constexpr double kInTheMoneyPlaceholder = 1.0000000000000003e-05;
+
+// The weekday `days` before today, or the Friday before it.
+leap::Date trading_day_before(leap::Date today, int days) {
+  std::chrono::sys_days day{leap::add_days(today, -days)};
+  while (std::chrono::weekday{day}.c_encoding() == 0 ||
+         std::chrono::weekday{day}.c_encoding() == 6) {
+    day -= std::chrono::days{1};
+  }
+  return leap::Date{day};
+}
+
+// The service's volatility on a row without a quote: by how far the strike is from the money.
+double placeholder_volatility(double spot, double strike) {
+  if (strike < spot) return kInTheMoneyPlaceholder;
+  const double above = strike / spot - 1.0;
+  if (above < 0.05) return 0.500005;
+  if (above < 0.10) return 0.250007;
+  if (above < 0.20) return 0.125009;
+  if (above < 0.30) return 0.062509;
+  // Far from the money: from 500 % up to 2000 %.
+  return std::min(20.0, 5.0 + 50.0 * (above - 0.30));
+}
+
+// The row of the `index`-th strike as the service shows it after the close, unless it is one of
+// the few that keep a quote. Varies by row, the same on every run.
+void as_after_the_close(json& row, int index, double spot, double strike, leap::Date expiry,
+                        double volatility, leap::Date today) {
+  if (index % kQuotedEveryNth == 0) return;
+  const leap::Date traded = trading_day_before(today, 1 + (index * 7) % kMostDaysSinceTrade);
+  // The stock stood up to 2 % off today's price then.
+  const double spot_then = spot * (1.0 + 0.01 * (index % 5 - 2));
+  const double years_then = leap::days_between(traded, expiry) / 365.0;
+  row["bid"] = 0;
+  row["ask"] = 0;
+  row["lastPrice"] = round_cents(call_value(spot_then, strike, years_then, volatility));
+  // 20:00 UTC is the last hour of the New York session, on the same date there.
+  row["lastTradeDate"] = utc_midnight(traded) + 20 * 3600;
+  row["impliedVolatility"] = placeholder_volatility(spot, strike);
+}
+
 json generated_rows(const std::string& symbol, const SymbolScenario& data, leap::Date expiry,
                     leap::Date today) {
   json rows = json::array();
@@ -52,30 +98,33 @@ json generated_rows(const std::string& symbol, const SymbolScenario& data, leap:
   const auto& model = *data.chain_model;
   const double years = leap::days_between(today, expiry) / 365.0;
   const std::int64_t epoch = utc_midnight(expiry);
+  int index = 0;
   for (double strike = model.first_strike; strike <= model.last_strike + 1e-9;
-       strike += model.step) {
+       strike += model.step, ++index) {
     const double value = call_value(*spot, strike, years, model.implied_volatility);
     // Open interest gathers near the money and thins out far from it, as in real chains, so the
     // demo has both liquid and thin calls.
     const double moneyness = (strike / *spot - 1.0) / 0.2;
     const auto open_interest = std::llround(4000.0 * std::exp(-moneyness * moneyness));
-    for (int copy = 0; copy < model.repeat; ++copy) {
-      rows.push_back({{"contractSymbol", contract_symbol(symbol, expiry, strike)},
-                      {"strike", strike},
-                      {"currency", "USD"},
-                      {"lastPrice", round_cents(value)},
-                      {"change", 0},
-                      {"percentChange", 0},
-                      {"volume", open_interest / 25},
-                      {"openInterest", open_interest},
-                      {"bid", round_cents(value * 0.98)},
-                      {"ask", round_cents(value * 1.02)},
-                      {"contractSize", "REGULAR"},
-                      {"expiration", epoch},
-                      {"lastTradeDate", utc_midnight(today) - 3600},
-                      {"impliedVolatility", model.implied_volatility},
-                      {"inTheMoney", *spot > strike}});
+    json row = {{"contractSymbol", contract_symbol(symbol, expiry, strike)},
+                {"strike", strike},
+                {"currency", "USD"},
+                {"lastPrice", round_cents(value)},
+                {"change", 0},
+                {"percentChange", 0},
+                {"volume", open_interest / 25},
+                {"openInterest", open_interest},
+                {"bid", round_cents(value * 0.98)},
+                {"ask", round_cents(value * 1.02)},
+                {"contractSize", "REGULAR"},
+                {"expiration", epoch},
+                {"lastTradeDate", utc_midnight(today) - 3600},
+                {"impliedVolatility", model.implied_volatility},
+                {"inTheMoney", *spot > strike}};
+    if (data.closed_session) {
+      as_after_the_close(row, index, *spot, strike, expiry, model.implied_volatility, today);
     }
+    for (int copy = 0; copy < model.repeat; ++copy) rows.push_back(row);
   }
   return rows;
 }
@@ -177,6 +226,7 @@ std::string options_answer(const std::string& symbol, const SymbolScenario& data
   json strikes = json::array();
   json quote = {{"symbol", symbol}, {"quoteType", "EQUITY"}};
   if (data.price) quote["regularMarketPrice"] = *data.price;
+  if (data.closed_session) quote["marketState"] = "CLOSED";
   json result = {{"underlyingSymbol", symbol},
                  {"expirationDates", epochs},
                  {"strikes", strikes},

@@ -71,6 +71,13 @@ SymbolScenario read_symbol(const json& entry) {
   if (symbol.listed_hour < 0 || symbol.listed_hour > 23) {
     throw std::runtime_error("listed_hour must be from 0 to 23");
   }
+  if (entry.contains("session")) {
+    const auto session = entry["session"].get<std::string>();
+    if (session != "open" && session != "closed") {
+      throw std::runtime_error("a symbol's session must be \"open\" or \"closed\": " + session);
+    }
+    symbol.closed_session = session == "closed";
+  }
   symbol.faults = read_faults(entry);
   return symbol;
 }

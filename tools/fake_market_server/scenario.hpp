@@ -33,6 +33,12 @@
 //                                      ("repeat": N lists every generated row N times)
 //       "listed_hour": 16,             expirations listed at this hour UTC instead of midnight;
 //                                      a chain is then answered only for its listed time
+//       "session": "closed",           answers as the service does outside the session:
+//                                      quote.marketState "CLOSED", and generated rows, but
+//                                      every 7th from the first strike, without bid and ask,
+//                                      last traded 1 to 20 days back at the model's value then,
+//                                      with the service's placeholder volatilities ("open",
+//                                      the default: answers as during the session)
 //       "faults": [ FAULT... ]
 //     }
 //   }
@@ -79,6 +85,7 @@ struct SymbolScenario {
   std::vector<std::pair<nlohmann::json, nlohmann::json>> chains;  // (offset or date, rows)
   std::optional<ChainModel> chain_model;
   int listed_hour = 0;
+  bool closed_session = false;
   std::vector<Fault> faults;
 };
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <leap/market_data.hpp>
 #include <limits>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "leap_detail/call_deadline.hpp"
 #include "leap_detail/messages.hpp"
+#include "leap_detail/yahoo/header_reader.hpp"
 
 namespace leap::yahoo {
 namespace {
@@ -73,51 +73,15 @@ int end_if_stopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return leap::call_stop_requested() ? 1 : 0;
 }
 
-bool starts_with_no_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) ==
-                  std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-void read_header(std::string_view line, HttpAnswer* answer);
-
 size_t collect_header(char* data, size_t size, size_t count, void* user) {
   auto* collected = static_cast<Collected*>(user);
   try {
-    read_header(std::string_view(data, size * count), collected->answer);
+    read_header(std::string_view(data, size * count), *collected->answer);
   } catch (const std::bad_alloc&) {
     collected->out_of_memory = true;
     return 0;
   }
   return size * count;
-}
-
-void read_header(std::string_view line, HttpAnswer* answer) {
-  // A new status line (after a 100 Continue, say) starts a new set of headers.
-  if (starts_with_no_case(line, "HTTP/")) {
-    answer->cookies.clear();
-    answer->location.clear();
-  }
-  constexpr std::string_view kLocation = "location:";
-  if (starts_with_no_case(line, kLocation)) answer->location = trim(line.substr(kLocation.size()));
-  constexpr std::string_view kSetCookie = "set-cookie:";
-  if (starts_with_no_case(line, kSetCookie)) {
-    const std::string_view value = line.substr(kSetCookie.size());
-    const auto pair = trim(value.substr(0, value.find(';')));
-    if (pair.find('=') != std::string_view::npos) answer->cookies.emplace_back(pair);
-  }
 }
 
 TransportError classify(CURLcode code, bool connected) {

@@ -71,8 +71,11 @@ class YahooFeed final : public TickerFeed {
   std::unique_ptr<TickerFeed> open_sibling() override {
     auto sibling = std::make_unique<YahooFeed>(service_, symbol_, deadline_);
     sibling->listed_epochs_ = listed_epochs_;
+    sibling->market_state_ = market_state_;
     return sibling;
   }
+
+  std::optional<std::string> market_state() override { return market_state_; }
 
  private:
   void require_symbol() const {
@@ -87,8 +90,10 @@ class YahooFeed final : public TickerFeed {
 
   yahoo::OptionChain read_options(const std::string& query) {
     require_symbol();
-    return yahoo::read_option_chain(
+    auto chain = yahoo::read_option_chain(
         service_->get("/v7/finance/options/" + escaped_symbol_, query, true, deadline_));
+    market_state_ = chain.market_state;
+    return chain;
   }
 
   std::shared_ptr<yahoo::YahooService> service_;
@@ -96,6 +101,7 @@ class YahooFeed final : public TickerFeed {
   std::string escaped_symbol_;
   std::optional<yahoo::YahooService::Deadline> deadline_;
   std::map<std::string, std::int64_t, std::less<>> listed_epochs_;
+  std::optional<std::string> market_state_;
 };
 
 // A whole number of milliseconds above 0, or nothing.

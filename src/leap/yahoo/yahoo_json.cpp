@@ -29,6 +29,13 @@ std::optional<double> number(const json* value) {
   return read;
 }
 
+// A time of the service in epoch seconds; before 1970 or after 9999 it is none.
+std::optional<double> epoch(const json* value) {
+  const auto read = number(value);
+  if (!read || !(*read >= 0.0 && *read <= kLastPlausibleEpoch)) return std::nullopt;
+  return read;
+}
+
 std::string text_or(const json* value, std::string fallback) {
   return value && value->is_string() ? value->get<std::string>() : std::move(fallback);
 }
@@ -77,7 +84,22 @@ ChainRow read_row(const json& row) {
                   number(find(row, {"lastPrice"})),
                   number(find(row, {"impliedVolatility"})),
                   number(find(row, {"openInterest"})),
-                  number(find(row, {"volume"}))};
+                  number(find(row, {"volume"})),
+                  epoch(find(row, {"lastTradeDate"}))};
+}
+
+// The service's words are short upper-case ones; anything else is no state of the market.
+constexpr std::size_t kLongestMarketState = 16;
+
+std::optional<std::string> market_state(const json* value) {
+  if (!value || !value->is_string()) return std::nullopt;
+  const auto& text = value->get_ref<const std::string&>();
+  if (text.empty() || text.size() > kLongestMarketState) return std::nullopt;
+  const bool letters = std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+  if (!letters) return std::nullopt;
+  return text;
 }
 
 }  // namespace
@@ -114,10 +136,13 @@ namespace {
 // The members of an option chain answer that are read; a chain row carries some fifteen, and a
 // chain may hold thousands of rows, so the others are dropped while parsing.
 // Keep this list beside read_row and read_option_chain.
-constexpr std::array<std::string_view, 16> kOptionChainKeys = {
-    "optionChain",  "result", "error",  "code", "description", "finance",   "expirationDates",
-    "options",      "calls",  "strike", "bid",  "ask",         "lastPrice", "impliedVolatility",
-    "openInterest", "volume"};
+constexpr std::array<std::string_view, 19> kOptionChainKeys = {
+    // the answer
+    "optionChain", "result", "error", "code", "description", "finance", "expirationDates",
+    "options", "quote", "marketState",
+    // a call row
+    "calls", "strike", "bid", "ask", "lastPrice", "impliedVolatility", "openInterest", "volume",
+    "lastTradeDate"};
 
 json parse_option_chain_answer(std::string_view body) {
   if (nests_deeper_than(body, kDeepestAnswer)) {
@@ -174,6 +199,7 @@ OptionChain read_option_chain(const HttpAnswer& answer) {
   OptionChain result;
   const json* first = find(*chain, {"result", "0"});
   if (!first) return result;
+  result.market_state = market_state(find(*first, {"quote", "marketState"}));
   if (const json* dates = find(*first, {"expirationDates"}); dates && dates->is_array()) {
     for (const json& listed : *dates) {
       const auto epoch = number(&listed);

@@ -132,7 +132,9 @@ std::string YahooService::cookie_from_consent(CurlTransport::Lease& lease, Opera
     jar.add(page.cookies);
     if (page.status < 300 || page.status >= 400 || page.location.empty()) break;
     if (hop == kMostRedirects) throw FeedError("too many redirects");
-    url = resolve_location(url, page.location);
+    auto next = resolve_location(url, page.location);
+    if (!next) throw FeedError("a redirect away from the service");
+    url = std::move(*next);
   }
   const auto csrf_token = input_value(page.body, "csrfToken");
   const auto session_id = input_value(page.body, "sessionId");

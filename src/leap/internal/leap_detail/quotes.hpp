@@ -44,6 +44,9 @@ inline constexpr double LARGEST_PLAUSIBLE_COUNT = 1e9;
 // A count of contracts as the core reads it: absent unless a whole number from 0 to
 // LARGEST_PLAUSIBLE_COUNT.
 std::optional<std::int64_t> listed_count(const std::optional<double>& value);
+// The row's last trade in epoch seconds: absent unless a whole number of seconds from 1970 to the
+// end of year 9999.
+std::optional<std::int64_t> last_trade_time(const ChainRow& row);
 // ask - bid as percent of the premium, unrounded; absent unless bid, ask and premium are above 0.
 std::optional<double> spread_percent(const Premium& quote);
 
@@ -56,6 +59,10 @@ struct TickerAndPrice {
 // else the last daily close of "5d". Throws NotFoundError when there are no bars; other failures
 // pass through.
 TickerAndPrice _ticker_and_price(const std::string& symbol);
+
+// What the feed last heard of the market's state; nothing without a feed, or when asking fails
+// (a state is only ever shown beside an answer, never worth failing it).
+std::optional<std::string> market_state_of(TickerFeed* feed);
 
 // Up to `limit` distinct strikes, nearest to `requested` first, the lower of two equally near.
 std::vector<double> _nearest_strikes(const std::vector<ChainRow>& calls, double requested,

@@ -14,8 +14,10 @@ namespace leap::yahoo {
 std::optional<std::string> input_value(std::string_view html, std::string_view name);
 
 // Where a redirect's Location leads from `from`: an absolute http(s) URL as it is, a path from
-// the root on the same host, anything else beside the current path.
-std::string resolve_location(std::string_view from, std::string_view location);
+// the root on the same host, anything else beside the current path. Nothing when that place
+// is off the service, since the jar's cookies go along: another host than `from`'s outside
+// yahoo.com, https given up for http, user information, or a blank or control byte.
+std::optional<std::string> resolve_location(std::string_view from, std::string_view location);
 
 // The cookies collected along a road of several requests, sent on with each of them.
 class CookieJar {

@@ -42,6 +42,8 @@ struct Expiration {
 struct OptionChain {
   std::vector<Expiration> expirations;  // as listed, duplicates kept
   std::vector<ChainRow> calls;          // of the first (only) chain in the answer
+  // quote.marketState: a word of ASCII letters, as given; nothing for anything else.
+  std::optional<std::string> market_state;
 };
 
 // An options answer. FeedError for every error answer; an unknown symbol (no result) reads as
