@@ -73,9 +73,13 @@ std::optional<std::string> new_york_date(double epoch_seconds) {
   if (!std::isfinite(epoch_seconds) || epoch_seconds < 0 || epoch_seconds >= kLatestTrade) {
     return std::nullopt;
   }
+  // One calendar a thread: making one loads the zone's rules.
+  thread_local icu::GregorianCalendar calendar = [] {
+    UErrorCode made = U_ZERO_ERROR;
+    return icu::GregorianCalendar(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8("America/New_York")), made);
+  }();
   UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(
-      icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8("America/New_York")), status);
   calendar.setTime(epoch_seconds * 1000.0, status);
   const int year = calendar.get(UCAL_YEAR, status);
   const int month = calendar.get(UCAL_MONTH, status) + 1;

@@ -119,9 +119,13 @@ TEST(QuoteQuality, SaysHowFarEachShapeOfRowCanBeTrusted) {
     EXPECT_EQ(q.live_quote, c.live);
     EXPECT_EQ(q.premium_source, c.source);
     ASSERT_EQ(q.solved_iv.has_value(), c.solved.has_value());
-    if (c.solved) EXPECT_NEAR(*q.solved_iv, *c.solved, 0.05);
+    if (c.solved) {
+      EXPECT_NEAR(*q.solved_iv, *c.solved, 0.05);
+    }
     ASSERT_EQ(q.model_iv.has_value(), c.model.has_value());
-    if (c.model) EXPECT_NEAR(*q.model_iv, *c.model, 0.05);
+    if (c.model) {
+      EXPECT_NEAR(*q.model_iv, *c.model, 0.05);
+    }
     EXPECT_EQ(q.model_iv_source, c.model_source);
     EXPECT_EQ(names(q), c.flags);
   }
