@@ -5,6 +5,8 @@
 // text of the terminal and the chat.
 
 #include <cstddef>
+#include <leap/analysis.hpp>
+#include <leap/leap.hpp>
 #include <leap/quote_quality.hpp>
 #include <optional>
 #include <string>
@@ -36,6 +38,11 @@ std::string format_call_quotes(const std::optional<std::string>& market_state,
 // why, and the first few by date and strike. Empty when there is nothing to say.
 std::string format_list_quotes(const std::optional<std::string>& market_state,
                                const std::vector<QuotedCall>& calls);
+
+// The quotes text of a result (its setup, or its listing) or of a comparison, as the terminal
+// and the chat show it after the report; empty when there is nothing to say or no quote.
+std::string quotes_text(const LeapResult& result);
+std::string quotes_text(const LeapComparison& comparison);
 
 }  // namespace leap
 

@@ -106,8 +106,15 @@ std::string format_call_quotes(const std::optional<std::string>& market_state,
   if (q.clean() && market_open(market_state)) return {};
   std::string text = kHeading;
   if (const auto line = market_line(market_state); !line.empty()) text += "\n" + line;
-  text +=
-      "\nPremium " + money(call.premium) + ": " + source_text(q) + "; " + last_trade_text(q) + ".";
+  if (q.premium_source == "last") {
+    text += "\nPremium " + money(call.premium) + ": the last trade" +
+            (q.last_trade ? ", on " + *q.last_trade : std::string()) +
+            (q.last_trade_age_days ? " (" + days_ago(*q.last_trade_age_days) + ")" : "") +
+            "; no bid and ask.";
+  } else {
+    text += "\nPremium " + money(call.premium) + ": " + source_text(q) + "; " +
+            last_trade_text(q) + ".";
+  }
   if (q.has(QuoteFlag::crossed_quote)) text += "\nThe bid is above the ask: a crossed quote.";
   text += "\nIV: " + chain_iv_text(q) + "; " + solved_text(q) + ".";
   text += "\nThe analysis and the chart use: " + model_text(q) + ".";
@@ -140,6 +147,30 @@ std::string format_list_quotes(const std::optional<std::string>& market_state,
   if (named.size() > shown)
     text += "\n\u2026 and " + std::to_string(named.size() - shown) + " more.";
   return text;
+}
+
+std::string quotes_text(const LeapResult& result) {
+  if (!result.error.empty()) return {};
+  if (result.setup && result.setup->quality) {
+    const LeapSetup& s = *result.setup;
+    return format_call_quotes(result.market_state, {s.expiration, s.strike, s.premium, *s.quality});
+  }
+  if (!result.references) return {};
+  std::vector<QuotedCall> calls;
+  for (const auto& r : *result.references) {
+    if (r.quality) calls.push_back({r.expiration, r.strike, r.premium, *r.quality});
+  }
+  if (calls.empty()) return {};
+  return format_list_quotes(result.market_state, calls);
+}
+
+std::string quotes_text(const LeapComparison& comparison) {
+  std::vector<QuotedCall> calls;
+  for (const auto& row : comparison.rows) {
+    if (row.quality) calls.push_back({row.expiration, row.strike, row.premium, *row.quality});
+  }
+  if (calls.empty()) return {};
+  return format_list_quotes(comparison.market_state, calls);
 }
 
 }  // namespace leap
