@@ -56,7 +56,16 @@ struct PositionAnalysis {
   double stock_equivalent_cost = 0.0;      // dollars: delta (shares) x stock price
   double same_money_shares = 0.0;          // shares the total cost buys at the stock price
   std::vector<std::string> notes;          // where the model degenerates and limits were answered
+  // The volatility in percent the figures were priced at (see model_iv). Without one the
+  // figures that need a volatility are not priced: `priced` is false and they are not given.
+  std::optional<double> model_iv;
+  bool priced = true;
 };
+
+// The volatility in percent at which the model prices a setup: the quality's model IV (solved
+// again with the dividend yield when it was solved from the premium), or the setup's
+// implied_vol for a setup made by hand; none when the quotes support no volatility.
+std::optional<double> model_iv(const LeapSetup& setup, const AnalysisOptions& options = {});
 
 // The analysis of one setup. Pure: no market data, no clock. Never NaN for finite setups.
 PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& options = {});
@@ -107,6 +116,7 @@ struct ComparedCall {
   std::optional<double> spread_pct;  // ask - bid, percent of the premium
   // As in LeapSetup.
   std::optional<std::int64_t> last_trade_time;
+  std::optional<QuoteQuality> quality;  // as in LeapSetup
 };
 
 // A comparison reads at most this many LEAP expirations, the nearest ones: more than any listed
@@ -186,8 +196,16 @@ inline double delta_per_contract(const ComparedCall& call) {
 // rules compare this figure, so a row that reads 0.70 counts as 0.70.
 double shown_delta(const ComparedCall& call);
 
-// The stock-like pick: the index of the row whose time value costs least per month among rows of
-// shown delta STOCK_LIKE_DELTA or more, the first of equals; none when no row qualifies.
+// Whether the row's quote is live: its quality's verdict, or for a row made by hand a bid and an
+// ask above 0 and not crossed.
+bool live_quote(const ComparedCall& call);
+// Whether a buyer could really trade the row near its quote: priced by the model, a live quote,
+// and neither thin nor wide by the liquidity rule.
+bool tradable(const ComparedCall& call);
+
+// The stock-like pick: the index of the row whose time value costs least per month among the
+// tradable rows of shown delta STOCK_LIKE_DELTA or more, the first of equals; none when no row
+// qualifies.
 std::optional<std::size_t> stock_like_pick(const std::vector<ComparedCall>& rows);
 
 // The comparison as a table for an 80-column terminal, one block per expiration, the stock-like

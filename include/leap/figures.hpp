@@ -81,7 +81,11 @@ struct PositionFigure {
   FigureValueFn value = nullptr;
   FigureTextFn text = nullptr;        // null: the value in `format`, then the unit
   FigureWarningFn warning = nullptr;  // why the figure makes the call hard to trade, if it does
+  bool model = false;  // needs the model's volatility: not given when the analysis is unpriced
 };
+
+// What a figure that needs a volatility says when the quotes support none.
+inline constexpr std::string_view UNPRICED_FIGURE = "n/a: no volatility the quotes support";
 
 // Every figure of the position, in the order of the JSON's "analysis" object (the figures
 // without a key come last). The JSON's last member, "notes", is the analysis' notes.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <leap/market_data.hpp>
+#include <leap/quote_quality.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ struct LeapSetup {
   // When the chosen call last traded, in epoch seconds; absent when the service gives no usable
   // time.
   std::optional<std::int64_t> last_trade_time;
+  // How far the quote can be trusted, and the volatility the model prices the call at; absent
+  // in a setup made by hand, which the model prices at implied_vol.
+  std::optional<QuoteQuality> quality;
 };
 
 // The call nearest the money at one LEAP expiration.
@@ -92,6 +96,7 @@ struct LeapReference {
   double ask = 0.0;
   double implied_vol = 0.0;
   std::optional<std::int64_t> last_trade_time;  // as in LeapSetup
+  std::optional<QuoteQuality> quality;          // as in LeapSetup
 };
 
 // One call of an expiration's chain with a usable price.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <leap/analysis.hpp>
+#include <leap/implied_vol.hpp>
 
 #include "leap_common/black_scholes.hpp"
 #include "leap_detail/messages.hpp"
@@ -72,18 +73,37 @@ double probability_beyond(const ModelFigures& m, const CallInputs& in, double le
   return probability_above(in, level);
 }
 
+// The volatility in percent the model prices the setup at; the chain's when nothing better is
+// known, so a position that has no volatility at all still has a chart.
+double priced_volatility(const LeapSetup& setup, double dividend_yield) {
+  return model_iv(setup, {dividend_yield}).value_or(setup.implied_vol);
+}
+
 CallInputs call_inputs(const LeapSetup& setup, double stock, int days_left, double dividend_yield) {
   CallInputs in;
   in.stock = stock;
   in.strike = setup.strike;
   in.years = std::max(days_left, 0) / kDaysPerYear;
-  in.volatility = setup.implied_vol / 100.0;
+  in.volatility = priced_volatility(setup, dividend_yield) / 100.0;
   in.rate = ANALYSIS_RISK_FREE_RATE;
   in.dividend_yield = dividend_yield;
   return in;
 }
 
 }  // namespace
+
+std::optional<double> model_iv(const LeapSetup& setup, const AnalysisOptions& options) {
+  if (!setup.quality) return setup.implied_vol;
+  const QuoteQuality& q = *setup.quality;
+  // A volatility solved without dividends is solved again with them.
+  if (q.model_iv_source == "solved" && options.dividend_yield != 0.0) {
+    const auto solved = solve_implied_vol(setup.premium, setup.current_price, setup.strike,
+                                          setup.dte, options.dividend_yield);
+    if (!solved) return std::nullopt;
+    return *solved * 100.0;
+  }
+  return q.model_iv;
+}
 
 double model_call_value(double stock, double strike, double years, double volatility,
                         double dividend_yield) {
@@ -124,8 +144,15 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
 
   const double shares = static_cast<double>(SHARES_PER_CONTRACT) * setup.contracts;
   const double price = setup.current_price;
+  a.model_iv = model_iv(setup, options);
+  a.priced = a.model_iv.has_value();
   const CallInputs in = call_inputs(setup, price, setup.dte, options.dividend_yield);
   const ModelFigures m = model_figures(in, a.notes);
+  if (!a.priced) {
+    // The chain's volatility is no market figure: what the model says at it is not told.
+    std::erase(a.notes, std::string(messages::NOTE_NO_VOLATILITY));
+    a.notes.emplace_back(messages::NOTE_NO_MODEL_VOLATILITY);
+  }
   a.model_value = m.call.value;
   a.model_edge = m.call.value - setup.premium;
   a.delta = shares * m.call.delta;

@@ -17,9 +17,10 @@ std::string line(std::string_view label, const std::string& value) {
 }  // namespace
 
 std::string format_position_analysis(const LeapSetup& setup, const PositionAnalysis& analysis) {
+  const double iv = analysis.model_iv.value_or(setup.implied_vol);
+  const std::string held = analysis.priced ? "IV " + format_fixed(iv, 1) + "% held" : "no IV";
   std::string text = "\U0001F4D0 POSITION ANALYSIS (Black-Scholes, r " +
-                     risk_free_rate_text(Notation::terminal) + ", IV " +
-                     format_fixed(setup.implied_vol, 1) + "% held)";
+                     risk_free_rate_text(Notation::terminal) + ", " + held + ")";
   std::vector<const PositionFigure*> lines;
   for (const auto& figure : position_figures()) {
     if (!figure.terminal_label.empty()) lines.push_back(&figure);

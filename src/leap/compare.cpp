@@ -42,6 +42,7 @@ struct ChainRequest {
   std::size_t max_rows;
   const std::stop_token& stop;
   ChainSlots* slots;
+  Date today;
 };
 
 std::string count_text(std::size_t count) {
@@ -80,11 +81,13 @@ std::vector<ComparedCall> compared_calls(const ChainRequest& request, const std:
   rows.reserve(usable.size());
   for (const auto& [strike, row, premium] : usable) {
     const double implied_vol = implied_vol_percent(*row);
-    const LeapSetup setup = compute_setup(request.symbol, request.price, expiration, dte, strike,
-                                          premium, implied_vol, 1);
+    LeapSetup setup = compute_setup(request.symbol, request.price, expiration, dte, strike, premium,
+                                    implied_vol, 1);
+    setup.quality = quality_of(*row, request.price, dte, request.today);
     rows.push_back({expiration, dte, strike, premium.premium, premium.bid, premium.ask, implied_vol,
                     analyze_setup(setup, request.analysis), listed_count(row->open_interest),
-                    listed_count(row->volume), spread_percent(premium), last_trade_time(*row)});
+                    listed_count(row->volume), spread_percent(premium), last_trade_time(*row),
+                    setup.quality});
   }
   return rows;
 }
@@ -251,8 +254,9 @@ LeapComparison compare_leaps_on(std::string_view raw_symbol, const CompareOption
     tally.past_expiration_limit = leaps.size() - options.max_expirations;
     leaps.resize(options.max_expirations);
   }
-  const ChainRequest request{symbol,           price,        options.analysis,
-                             options.max_rows, options.stop, options.chain_slots.get()};
+  const ChainRequest request{
+      symbol, price, options.analysis, options.max_rows, options.stop, options.chain_slots.get(),
+      today};
   auto fetched =
       fetch_chains(request, leaps, std::move(lookup.quote.feed), options.max_chains_in_flight);
   auto& outcomes = fetched.outcomes;

@@ -56,6 +56,20 @@ bool hard_to_trade(const ComparedCall& row) {
   return is_thin(row.open_interest) || is_wide(row.spread_pct);
 }
 
+bool no_live_quote(const ComparedCall& row) {
+  return !live_quote(row);
+}
+
+bool stock_like(const ComparedCall& row) {
+  return shown_delta(row) >= STOCK_LIKE_DELTA - 1e-9;
+}
+
+// "* " on the pick, "? " on a row without a live quote, else blanks.
+std::string marker(bool picked, const ComparedCall& row) {
+  if (picked) return "* ";
+  return no_live_quote(row) ? "? " : "  ";
+}
+
 }  // namespace
 
 std::string format_comparison(const LeapComparison& comparison) {
@@ -78,6 +92,9 @@ std::string format_comparison(const LeapComparison& comparison) {
             std::to_string(THIN_OPEN_INTEREST) + ", spread over " +
             format_general(WIDE_SPREAD_PCT) + "%).";
   }
+  if (std::any_of(comparison.rows.begin(), comparison.rows.end(), no_live_quote)) {
+    text += "\n?: no live quote (a bid or an ask missing): the premium may be old.";
+  }
   text += "\n";
   text += separator;
 
@@ -91,13 +108,20 @@ std::string format_comparison(const LeapComparison& comparison) {
       text += "\n\n" + row.expiration + " (" + std::to_string(row.dte) + " DTE)";
       text += "\n" + table_heading(shown);
     }
-    text += "\n" + table_row(shown, marked == i ? "* " : "  ", row);
+    text += "\n" + table_row(shown, marker(marked == i, row), row);
   }
 
   text += "\n\n";
-  text += marked ? "* lowest extrinsic value per month among calls of delta " +
-                       stock_like_delta_text() + " or more"
-                 : "No call has a delta of " + stock_like_delta_text() + " or more.";
+  const std::string delta = stock_like_delta_text();
+  if (marked) {
+    text += "* lowest extrinsic value per month among calls of delta " + delta + " or more\n" +
+            "  with a live quote, open interest of " + std::to_string(THIN_OPEN_INTEREST) +
+            " or more and a spread up to " + format_general(WIDE_SPREAD_PCT) + "%";
+  } else if (std::any_of(comparison.rows.begin(), comparison.rows.end(), stock_like)) {
+    text += "No call of delta " + delta + " or more trades near its quote.";
+  } else {
+    text += "No call has a delta of " + delta + " or more.";
+  }
   text += "\n\U0001F4DA " + std::string(EDUCATIONAL_NOTE) + "\n";
   text += separator;
   return text;

@@ -135,6 +135,7 @@ LeapResult evaluate_leap_on(std::string_view raw_symbol, double strike, std::str
   result.setup->spread_pct = spread_percent(premium);
   result.setup->as_of = format_iso_date(today);
   result.setup->last_trade_time = last_trade_time(*match);
+  result.setup->quality = quality_of(*match, price, dte, today);
   return answer(std::move(result));
 }
 

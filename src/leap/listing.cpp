@@ -47,7 +47,8 @@ LeapResult list_leap_expirations_on(std::string_view raw_symbol, Date today) {
       const Premium premium = _premium(*row);
       if (!premium.usable()) return;
       references.push_back({expiration, dte, *listed_strike(*row), premium.premium, premium.bid,
-                            premium.ask, implied_vol_percent(*row), last_trade_time(*row)});
+                            premium.ask, implied_vol_percent(*row), last_trade_time(*row),
+                            quality_of(*row, quote.price, dte, today)});
     });
     if (!failed) continue;
     std::string why = failed->message;

@@ -77,6 +77,11 @@ std::optional<double> spread_percent(const Premium& quote) {
   return (quote.ask - quote.bid) / quote.premium * 100.0;
 }
 
+QuoteQuality quality_of(const ChainRow& row, double price, int dte,
+                        std::chrono::year_month_day today) {
+  return assess_quote(row, {price, dte, today, 0.0});
+}
+
 TickerAndPrice _ticker_and_price(const std::string& symbol) {
   TickerAndPrice result{open_call_feed(symbol), 0.0};
 

@@ -1,5 +1,6 @@
 #include "leap_bot/answers.hpp"
 
+#include <leap/quote_text.hpp>
 #include <leap_chart/leap_chart.hpp>
 
 #include "leap_bot/comparison_answer.hpp"
@@ -13,6 +14,10 @@ Answer answer_of_result(const leap::LeapResult& result) {
     const auto png = leap_chart::build_profit_chart(*result.setup);
     answer.front().attachment =
         Attachment{result.setup->symbol + "-leap-profit-chart.png", "image/png", png};
+  }
+  // What the quotes do not support, as a message of its own after the report's.
+  if (auto quotes = leap::quotes_text(result); !quotes.empty()) {
+    answer.push_back({std::move(quotes), {}});
   }
   return answer;
 }

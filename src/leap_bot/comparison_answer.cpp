@@ -2,6 +2,7 @@
 
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
+#include <leap/quote_text.hpp>
 
 namespace leap_bot {
 
@@ -12,6 +13,9 @@ Answer answer_comparison(std::string_view symbol) {
   Answer answer;
   for (const auto& piece : leap::split_message(text)) {
     answer.push_back({"```\n" + piece + "\n```", {}});
+  }
+  if (auto quotes = leap::quotes_text(comparison); !quotes.empty()) {
+    for (auto& piece : leap::split_message(quotes)) answer.push_back({std::move(piece), {}});
   }
   return answer;
 }

@@ -18,11 +18,31 @@ std::string _title_text(const leap::LeapSetup& setup) {
          " Call \u2014 Estimated P/L";
 }
 
+namespace {
+
+// The volatility the chart holds, and where it comes from when it is not the chain's: a chain
+// without a market figure is drawn at the volatility its premium implies.
+std::string held_volatility(const leap::LeapSetup& setup) {
+  const auto& quality = setup.quality;
+  if (!quality || quality->model_iv_source != "solved" || !quality->model_iv) {
+    return format_fixed(setup.implied_vol, 1) + "%";
+  }
+  std::string from = "the " + (quality->premium_source == "last"  ? std::string("last trade")
+                               : quality->premium_source == "mid" ? std::string("midpoint")
+                                                                  : quality->premium_source);
+  if (quality->premium_source == "last" && quality->last_trade)
+    from += " of " + *quality->last_trade;
+  return format_fixed(*quality->model_iv, 1) + "% (solved from " + from + "; the chain lists " +
+         format_fixed(setup.implied_vol, 1) + "%)";
+}
+
+}  // namespace
+
 std::string _subtitle_text(const leap::LeapSetup& setup) {
   return "Expiry " + setup.expiration + " | " + std::to_string(setup.contracts) + " contract" +
          (setup.contracts == 1 ? "" : "s") + " | Premium $" + format_fixed(setup.premium, 2) +
          " | Cost $" + format_fixed(setup.total_cost, 0, Grouping::thousands) + " | IV held at " +
-         format_fixed(setup.implied_vol, 1) + "%";
+         held_volatility(setup);
 }
 
 std::string _column_date_label(const ColumnDate& column, int dte) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <leap/analysis.hpp>
 #include <stdexcept>
 
 #include "leap_chart_detail/setup_date.hpp"
@@ -49,7 +50,7 @@ ChartGrid _chart_grid(const PicturePlan& plan, double scale) {
 
   ChartGrid out;
   out.scale = scale;
-  out.implied_vol = plan.setup.implied_vol;
+  out.implied_vol = leap::model_iv(plan.setup).value_or(plan.setup.implied_vol);
   out.prices = grid.prices;
   out.profits = grid.profits;
   out.date_line_column = plan.marks.date_line_column;

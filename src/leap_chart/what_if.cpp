@@ -16,6 +16,8 @@ leap::LeapSetup _what_if_setup(const leap::LeapSetup& setup, const WhatIf& what_
           "profit chart: what-if implied volatility must be a number of at least 0");
     }
     seen.implied_vol = volatility;
+    // The volatility asked for, not the one the quotes gave.
+    seen.quality.reset();
   }
   return seen;
 }

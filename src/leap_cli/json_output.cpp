@@ -15,6 +15,23 @@ json or_null(const std::optional<T>& value) {
   return value ? json(*value) : json(nullptr);
 }
 
+// How far the call's quote can be trusted; null for a call without one.
+json quality_json(const std::optional<leap::QuoteQuality>& quality) {
+  if (!quality) return nullptr;
+  const auto& q = *quality;
+  json flags = json::array();
+  for (const auto name : leap::flag_names(q)) flags.push_back(std::string(name));
+  return {{"live_quote", q.live_quote},
+          {"premium_source", q.premium_source.empty() ? json(nullptr) : json(q.premium_source)},
+          {"last_trade", or_null(q.last_trade)},
+          {"last_trade_age_days", or_null(q.last_trade_age_days)},
+          {"chain_iv", q.chain_iv},
+          {"solved_iv", or_null(q.solved_iv)},
+          {"model_iv", or_null(q.model_iv)},
+          {"model_iv_source", or_null(q.model_iv_source)},
+          {"flags", std::move(flags)}};
+}
+
 json targets_json(const std::vector<leap::PriceTarget>& targets) {
   json list = json::array();
   for (const auto& t : targets) {
@@ -43,13 +60,19 @@ json setup_json(const leap::LeapSetup& s) {
           {"profitable_scenarios", targets_json(s.profitable_scenarios)},
           {"open_interest", or_null(s.open_interest)},
           {"volume", or_null(s.volume)},
-          {"spread_pct", or_null(s.spread_pct)}};
+          {"spread_pct", or_null(s.spread_pct)},
+          {"quality", quality_json(s.quality)}};
 }
 
 json reference_json(const leap::LeapReference& r) {
-  return {{"expiration", r.expiration},  {"dte", r.dte}, {"strike", r.strike},
-          {"premium", r.premium},        {"bid", r.bid}, {"ask", r.ask},
-          {"implied_vol", r.implied_vol}};
+  return {{"expiration", r.expiration},
+          {"dte", r.dte},
+          {"strike", r.strike},
+          {"premium", r.premium},
+          {"bid", r.bid},
+          {"ask", r.ask},
+          {"implied_vol", r.implied_vol},
+          {"quality", quality_json(r.quality)}};
 }
 
 // Every figure of the table that has a key, in its order; a figure of each price target is
@@ -61,6 +84,10 @@ json analysis_json(const leap::LeapSetup& setup, const leap::PositionAnalysis& a
     const std::string key(figure.key);
     if (!figure.per_target) {
       out[key] = or_null(leap::figure_value(figure, {setup, a}));
+      continue;
+    }
+    if (figure.model && !a.priced) {
+      out[key] = nullptr;
       continue;
     }
     json list = json::array();
@@ -88,7 +115,7 @@ json value_json(const leap::FigureValue& value) {
       value);
 }
 
-json row_json(const leap::ComparedCall& row) {
+json row_json(const leap::ComparedCall& row, bool pick) {
   json out = json::object();
   for (const auto& figure : leap::comparison_figures()) {
     if (figure.source == leap::FigureSource::row)
@@ -97,6 +124,8 @@ json row_json(const leap::ComparedCall& row) {
   // Only the comparison's own figures: a row has no setup to speak of.
   leap::LeapSetup setup{};
   out["analysis"] = analysis_json(setup, row.analysis);
+  out["quality"] = quality_json(row.quality);
+  out["pick"] = pick;
   return out;
 }
 
@@ -104,9 +133,13 @@ json row_json(const leap::ComparedCall& row) {
 
 json result_json(const leap::LeapResult& result,
                  const std::optional<leap::PositionAnalysis>& analysis) {
-  json out = {{"symbol", result.symbol}, {"current_price", result.current_price},
-              {"error", result.error},   {"setup", nullptr},
-              {"references", nullptr},   {"analysis", nullptr}};
+  json out = {{"symbol", result.symbol},
+              {"current_price", result.current_price},
+              {"error", result.error},
+              {"setup", nullptr},
+              {"references", nullptr},
+              {"analysis", nullptr},
+              {"market_state", or_null(result.market_state)}};
   if (result.setup) out["setup"] = setup_json(*result.setup);
   if (result.references) {
     json list = json::array();
@@ -119,11 +152,15 @@ json result_json(const leap::LeapResult& result,
 
 json comparison_json(const leap::LeapComparison& comparison) {
   json rows = json::array();
-  for (const auto& row : comparison.rows) rows.push_back(row_json(row));
+  const auto pick = leap::stock_like_pick(comparison.rows);
+  for (std::size_t i = 0; i < comparison.rows.size(); ++i) {
+    rows.push_back(row_json(comparison.rows[i], pick == i));
+  }
   return {{"symbol", comparison.symbol},
           {"current_price", comparison.current_price},
           {"message", comparison.message},
-          {"rows", std::move(rows)}};
+          {"rows", std::move(rows)},
+          {"market_state", or_null(comparison.market_state)}};
 }
 
 std::string json_text(const nlohmann::ordered_json& value) {

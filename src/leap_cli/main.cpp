@@ -6,6 +6,7 @@
 #include <leap/analysis.hpp>
 #include <leap/figures.hpp>
 #include <leap/leap.hpp>
+#include <leap/quote_text.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <optional>
 #include <string>
@@ -80,8 +81,15 @@ void print_json(const nlohmann::ordered_json& value) {
   std::cout.flush();
 }
 
+// The report's texts, then what its quotes do not support, if anything.
+std::vector<std::string> report_texts(const leap::LeapResult& result) {
+  auto texts = leap::format_leap_result(result);
+  if (auto quotes = leap::quotes_text(result); !quotes.empty()) texts.push_back(std::move(quotes));
+  return texts;
+}
+
 int report(const leap::LeapResult& result) {
-  print_texts(leap::format_leap_result(result), result.symbol);
+  print_texts(report_texts(result), result.symbol);
   return status_of(result.error);
 }
 
@@ -109,7 +117,11 @@ int compare(const leap_cli::CompareLeaps& request) {
   if (request.json) {
     print_json(leap_cli::comparison_json(comparison));
   } else {
-    print_texts({leap::format_comparison(comparison)}, comparison.symbol);
+    std::vector<std::string> texts{leap::format_comparison(comparison)};
+    if (auto quotes = leap::quotes_text(comparison); !quotes.empty()) {
+      texts.push_back(std::move(quotes));
+    }
+    print_texts(texts, comparison.symbol);
   }
   return comparison.rows.empty() ? 1 : 0;
 }
@@ -125,7 +137,7 @@ int evaluate(const leap_cli::EvaluateContract& request) {
   if (request.json) {
     print_json(leap_cli::result_json(result, analysis));
   } else {
-    auto texts = leap::format_leap_result(result);
+    auto texts = report_texts(result);
     if (request.analysis && analysis) {
       texts.push_back(leap::format_position_analysis(*result.setup, *analysis));
     }

@@ -9,6 +9,7 @@
 #include <QSlider>
 #include <algorithm>
 #include <cmath>
+#include <leap/analysis.hpp>
 
 #include "leap_desktop/figure_text.hpp"
 
@@ -87,7 +88,8 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
 }
 
 void WhatIfControls::set_setup(const leap::LeapSetup& setup, QDate today) {
-  chain_volatility_ = std::max(0.0, setup.implied_vol);
+  // The what-if starts where the model prices the call.
+  chain_volatility_ = std::max(0.0, leap::model_iv(setup).value_or(setup.implied_vol));
   dte_ = std::max(0, setup.dte);
   today_ = today;
   {

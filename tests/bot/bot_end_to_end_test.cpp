@@ -7,6 +7,7 @@
 #include <fstream>
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
+#include <leap/quote_text.hpp>
 #include <leap_chart/leap_chart.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -197,6 +198,23 @@ TEST_F(BotEndToEnd, AnEvaluationCarriesTheChartByteForByte) {
   const auto png = leap_chart::build_profit_chart(*result.setup);
   EXPECT_EQ(received[0].file->bytes, std::string(png.begin(), png.end()));
   EXPECT_EQ(received[0].payload["attachments"][0]["filename"], "NVDA-leap-profit-chart.png");
+}
+
+// AMZN is served as outside the session: after the report, a message of its own says what
+// its quotes do not support; the chart is drawn at the volatility the premium implies.
+TEST_F(BotEndToEnd, AClosedSessionsEvaluationSaysWhatItsQuotesDoNotSupport) {
+  const std::string expiration = in_days(276);
+  command("closed", "leap", {{"symbol", "AMZN"}, {"strike", 200, 10}, {"expiration", expiration}});
+  const auto received = messages("closed", 2);
+  const auto result = leap::evaluate_leap("AMZN", 200, expiration);
+  ASSERT_TRUE(result.setup) << result.error;
+  auto expected = leap::format_leap_result(result);
+  expected.push_back(leap::quotes_text(result));
+  EXPECT_EQ(contents(received), expected);
+  EXPECT_THAT(expected.back(), HasSubstr("Market CLOSED"));
+  ASSERT_TRUE(received[0].file);
+  const auto png = leap_chart::build_profit_chart(*result.setup);
+  EXPECT_EQ(received[0].file->bytes, std::string(png.begin(), png.end()));
 }
 
 TEST_F(BotEndToEnd, UsageErrorsAndAutocompleteAskWhatTheyShould) {

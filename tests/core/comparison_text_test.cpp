@@ -22,6 +22,8 @@ ComparedCall call(double strike, double premium, double delta_shares, double ext
   row.analysis.probability_of_profit = probability;
   row.open_interest = open_interest;
   row.spread_pct = spread_pct;
+  row.bid = premium - 0.1;
+  row.ask = premium + 0.1;
   return row;
 }
 
@@ -53,10 +55,11 @@ TEST(ComparisonText, ShowsOpenInterestAndSpreadWithADashWhereTheServiceGaveNone)
                 "    Strike    Premium  Delta  Extrinsic/mo  BE move     PoP       OI  Spread\n"
                 "      $150     $21.07   0.55       $232.36   +22.0%   27.0%    3,545    4.0%\n"
                 "    $152.5     $20.00   0.53       $225.00   +23.2%   26.2%        -       -\n"
-                "*      $75     $68.51   0.96        $35.95    +2.3%   42.4% 123,456,789 "
+                "       $75     $68.51   0.96        $35.95    +2.3%   42.4% 123,456,789 "
                 "!1234.5%\n"
                 "\n"
-                "* lowest extrinsic value per month among calls of delta 0.70 or more\n"
+                // The only row of delta 0.70 or more is too wide to trade near its quote.
+                "No call of delta 0.70 or more trades near its quote.\n"
                 "📚 Educational only. Not a trade recommendation.\n" +
                 rule);
 }

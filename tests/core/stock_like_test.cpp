@@ -7,11 +7,19 @@
 namespace leap::testing {
 namespace {
 
-// A row with a position delta in shares and a time value per month in dollars.
+// A tradable row (a live quote, no liquidity figures) with a position delta in shares and a
+// time value per month in dollars.
 ComparedCall row(double delta_shares, double extrinsic_per_month) {
   ComparedCall call;
+  call.bid = 10.0;
+  call.ask = 10.2;
   call.analysis.delta = delta_shares;
   call.analysis.extrinsic_per_month = extrinsic_per_month;
+  return call;
+}
+
+ComparedCall with(ComparedCall call, void (*change)(ComparedCall&)) {
+  change(call);
   return call;
 }
 
@@ -32,6 +40,28 @@ TEST(StockLikePick, ComparesTheDeltaAsShown) {
       {"least time value per month wins", {row(90.0, 30.0), row(80.0, 12.5), row(75.0, 20.0)}, 1},
       {"a cheaper row under 0.70 is passed over", {row(95.0, 40.0), row(60.0, 1.0)}, 0},
       {"the first of equals", {row(71.0, 10.0), row(99.0, 10.0)}, 0},
+      // Only a row a buyer could trade near its quote: the cheaper rows here cannot be.
+      {"no live quote",
+       {row(90.0, 30.0), with(row(90.0, 5.0), [](ComparedCall& c) { c.ask = 0; })},
+       0},
+      {"a crossed quote",
+       {row(90.0, 30.0), with(row(90.0, 5.0), [](ComparedCall& c) { c.bid = 11.0; })},
+       0},
+      {"thin",
+       {row(90.0, 30.0), with(row(90.0, 5.0), [](ComparedCall& c) { c.open_interest = 99; })},
+       0},
+      {"wide",
+       {row(90.0, 30.0), with(row(90.0, 5.0), [](ComparedCall& c) { c.spread_pct = 10.5; })},
+       0},
+      {"not priced",
+       {row(90.0, 30.0), with(row(90.0, 5.0), [](ComparedCall& c) { c.analysis.priced = false; })},
+       0},
+      {"the quality's verdict on the quote",
+       {with(row(90.0, 5.0),
+             [](ComparedCall& c) {
+               c.quality = QuoteQuality{};  // not live
+             })},
+       std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(stock_like_pick(c.rows), c.pick) << c.what;
 }

@@ -334,7 +334,9 @@ TEST_F(LeapCli, PrintsAnEvaluationAsJson) {
     ASSERT_TRUE(expected.setup);
     const LeapSetup& s = *expected.setup;
     EXPECT_EQ(keys_of(json), (std::vector<std::string>{"symbol", "current_price", "error", "setup",
-                                                       "references", "analysis"}));
+                                                       "references", "analysis", "market_state"}));
+    // The local server says nothing of the session for its open symbols.
+    EXPECT_TRUE(json["market_state"].is_null());
     EXPECT_EQ(json["symbol"], "NVDA");
     EXPECT_EQ(json["current_price"].get<double>(), expected.current_price);
     EXPECT_EQ(json["error"], "");
@@ -359,7 +361,21 @@ TEST_F(LeapCli, PrintsAnEvaluationAsJson) {
                                                         "profitable_scenarios",
                                                         "open_interest",
                                                         "volume",
-                                                        "spread_pct"}));
+                                                        "spread_pct",
+                                                        "quality"}));
+    // A live quote two percent either side of the value at IV 48 %: nothing to doubt.
+    const auto& quality = setup["quality"];
+    EXPECT_EQ(keys_of(quality),
+              (std::vector<std::string>{"live_quote", "premium_source", "last_trade",
+                                        "last_trade_age_days", "chain_iv", "solved_iv", "model_iv",
+                                        "model_iv_source", "flags"}));
+    EXPECT_EQ(quality["live_quote"], true);
+    EXPECT_EQ(quality["premium_source"], "mid");
+    EXPECT_EQ(quality["chain_iv"].get<double>(), 48.0);
+    EXPECT_NEAR(quality["solved_iv"].get<double>(), 48.0, 0.1);
+    EXPECT_EQ(quality["model_iv"].get<double>(), 48.0);
+    EXPECT_EQ(quality["model_iv_source"], "chain");
+    EXPECT_EQ(quality["flags"], ordered::array());
     EXPECT_EQ(setup["expiration"], s.expiration);
     // The local server's chain: 3,545 open and 141 traded at the 150 strike, bid and ask 2 %
     // either side of the value.
@@ -399,7 +415,8 @@ TEST_F(LeapCli, PrintsListingsAndErrorsAsJsonWithTheSameStatus) {
     const auto& r = (*expected.references)[i];
     const auto& j = json["references"][i];
     EXPECT_EQ(keys_of(j), (std::vector<std::string>{"expiration", "dte", "strike", "premium", "bid",
-                                                    "ask", "implied_vol"}));
+                                                    "ask", "implied_vol", "quality"}));
+    EXPECT_EQ(j["quality"]["model_iv_source"], "chain");
     EXPECT_EQ(j["expiration"], r.expiration);
     EXPECT_EQ(j["premium"].get<double>(), r.premium);
     EXPECT_EQ(j["implied_vol"].get<double>(), r.implied_vol);
@@ -423,8 +440,8 @@ TEST_F(LeapCli, PrintsTheComparisonAsJson) {
   EXPECT_EQ(run.status, 0) << run.err;
   const auto json = ordered::parse(run.out);
   const auto expected = compare_leaps("NVDA");
-  EXPECT_EQ(keys_of(json),
-            (std::vector<std::string>{"symbol", "current_price", "message", "rows"}));
+  EXPECT_EQ(keys_of(json), (std::vector<std::string>{"symbol", "current_price", "message", "rows",
+                                                     "market_state"}));
   EXPECT_EQ(json["message"], "");
   ASSERT_EQ(json["rows"].size(), expected.rows.size());
   ASSERT_FALSE(expected.rows.empty());
@@ -435,7 +452,8 @@ TEST_F(LeapCli, PrintsTheComparisonAsJson) {
     for (const auto& figure : comparison_figures()) {
       if (figure.source == FigureSource::row) row_keys.emplace_back(figure.key);
     }
-    row_keys.emplace_back("analysis");
+    row_keys.insert(row_keys.end(), {"analysis", "quality", "pick"});
+    EXPECT_EQ(row["pick"], stock_like_pick(expected.rows) == i);
     EXPECT_EQ(keys_of(row), row_keys);
     EXPECT_EQ(row["expiration"], e.expiration);
     EXPECT_EQ(row["strike"].get<double>(), e.strike);
@@ -469,7 +487,8 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   }
   EXPECT_EQ(blocks, 8);  // the demo's LEAP expirations
 
-  // The first block's heading, its thin 75 call (the pick) and its 150 call, figured by hand
+  // The first block's heading, its thin 75 call, its 90 call (the pick: the cheapest per month
+  // of the stock-like calls with 100 or more open) and its 150 call, figured by hand
   // from the local server's chain: Black-Scholes at IV 48 % and r 4 % for 276 days, bid and ask
   // 2 % either side, open interest 4,000 x exp(-((strike / 140.25 - 1) / 0.2)^2).
   EXPECT_THAT(run.out, HasSubstr("\nOI: open interest; spread: ask - bid in % of the premium; "
@@ -480,14 +499,21 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
       run.out,
       HasSubstr(" (276 DTE)\n"
                 "    Strike    Premium  Delta  Extrinsic/mo  BE move     PoP       OI  Spread\n"
-                "*      $75     $68.51   0.96        $35.95    +2.3%   42.4%      !18    4.0%\n"));
+                "       $75     $68.51   0.96        $35.95    +2.3%   42.4%      !18    4.0%\n"));
+  EXPECT_THAT(run.out,
+              HasSubstr("\n*      $90     $55.84   0.91        $61.65    +4.0%   40.9%      "
+                        "162    4.0%\n"));
+  EXPECT_THAT(run.out, HasSubstr("\n* lowest extrinsic value per month among calls of delta 0.70 "
+                                 "or more\n  with a live quote, open interest of 100 or more and "
+                                 "a spread up to 10%\n"));
   EXPECT_THAT(run.out, HasSubstr("\n      $150     $21.07   0.55       $232.36   +22.0%   27.0%    "
                                  "3,545    4.0%\n"));
 
-  // The stock-like call whose time value costs least per month.
+  // The stock-like call whose time value costs least per month, of those a buyer can trade
+  // near the quote (every row here has a live quote and a 4 % spread).
   const ComparedCall* cheapest = nullptr;
   for (const auto& row : expected.rows) {
-    if (row.analysis.delta / 100 < 0.70) continue;
+    if (row.analysis.delta / 100 < 0.70 || row.open_interest.value_or(0) < 100) continue;
     if (!cheapest || row.analysis.extrinsic_per_month < cheapest->analysis.extrinsic_per_month) {
       cheapest = &row;
     }
@@ -496,6 +522,66 @@ TEST_F(LeapCli, PrintsTheComparisonAsATableThatFitsEightyColumns) {
   ASSERT_EQ(marked.size(), 1u);
   const std::string strike = "$" + format_general(cheapest->strike);
   EXPECT_THAT(marked[0], StartsWith("* " + std::string(8 - strike.size(), ' ') + strike + " "));
+}
+
+// The demo's AMZN is served as outside the session: no live bid and ask on most rows, last
+// trades days old, placeholder volatilities. No figure may then claim a certainty, and each
+// output says, once, what its quotes do not support.
+TEST_F(LeapCli, SaysWhatAClosedSessionsQuotesDoNotSupport) {
+  const auto listing = run_cli({"AMZN"}, market.server.url());
+  EXPECT_EQ(listing.status, 0) << listing.err;
+  EXPECT_THAT(listing.out,
+              HasSubstr("\n\n\u26A0\uFE0F QUOTES\nMarket CLOSED: these are the quotes of the last "
+                        "session, not live ones.\n4 of 4 calls have quotes to doubt: 4 no live "
+                        "quote, 4 priced at the last trade, 4 with a volatility that is not a "
+                        "market figure.\n\u2022 " +
+                        in_days(276) + " $245: no live quote; priced at its last trade "));
+
+  const auto run =
+      run_cli({"AMZN", "200", in_days(276), "--analysis", "--json"}, market.server.url());
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto json = ordered::parse(run.out);
+  EXPECT_EQ(json["market_state"], "CLOSED");
+  const auto& quality = json["setup"]["quality"];
+  EXPECT_EQ(quality["live_quote"], false);
+  EXPECT_EQ(quality["premium_source"], "last");
+  EXPECT_EQ(quality["chain_iv"].get<double>(), 0.0);
+  EXPECT_EQ(quality["model_iv_source"], "solved");
+  EXPECT_EQ(quality["flags"], ordered::parse(R"(["no_live_quote", "last_trade_premium",
+                                                "iv_unusable"])"));
+  // Priced at the volatility its premium implies, the call is worth its premium: no edge, and
+  // no certainty of profit.
+  const auto& analysis = json["analysis"];
+  EXPECT_NEAR(analysis["model_value"].get<double>(), json["setup"]["premium"].get<double>(), 0.005);
+  const double pop = analysis["probability_of_profit"].get<double>();
+  EXPECT_GT(pop, 0.05);
+  EXPECT_LT(pop, 0.95);
+
+  const auto text = run_cli({"AMZN", "200", in_days(276)}, market.server.url());
+  EXPECT_THAT(text.out, HasSubstr("\nIV: the chain lists 0.0%, not a market figure; the premium "
+                                  "implies "));
+  EXPECT_THAT(text.out, HasSubstr("\nThe analysis and the chart use: "));
+
+  const auto compare = run_cli({"AMZN", "--compare", "--json"}, market.server.url());
+  EXPECT_EQ(compare.status, 0) << compare.err;
+  const auto rows = ordered::parse(compare.out)["rows"];
+  ASSERT_FALSE(rows.empty());
+  for (const auto& row : rows) {
+    const auto& p = row["analysis"]["probability_of_profit"];
+    if (row["quality"]["model_iv"].is_null()) {
+      EXPECT_TRUE(p.is_null()) << row.dump();
+      continue;
+    }
+    EXPECT_GT(p.get<double>(), 0.0) << row.dump();
+    EXPECT_LT(p.get<double>(), 1.0) << row.dump();
+    if (row["pick"] == true) {
+      EXPECT_EQ(row["quality"]["live_quote"], true);
+    }
+  }
+  const auto compare_text = run_cli({"AMZN", "--compare"}, market.server.url());
+  EXPECT_THAT(compare_text.out,
+              HasSubstr("\n?: no live quote (a bid or an ask missing): the premium may be old.\n"));
+  EXPECT_THAT(compare_text.out, HasSubstr("\n\u26A0\uFE0F QUOTES\nMarket CLOSED"));
 }
 
 TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {

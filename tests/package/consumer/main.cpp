@@ -97,11 +97,14 @@ int main() {
     check(texts.size() == 1 && texts[0].find("Cost (1 contract):  $120.00") != std::string::npos,
           "report text");
 
-    // No implied volatility in this market data: the certain-growth limit, with its note.
+    // No implied volatility in this market data: the model prices the call at the volatility
+    // its live midpoint implies, 23.81 % (worked out apart, Black-Scholes at r 4 %), not at 0.
     const leap::PositionAnalysis a = leap::analyze_setup(s);
     check(a.extrinsic_per_share == 1.2 && a.breakeven_move_pct > 11.99 &&
-              a.breakeven_move_pct < 12.01 && a.delta == 100 && a.gamma == 0 &&
-              a.probability_at_targets.size() == 4 && a.notes.size() == 1,
+              a.breakeven_move_pct < 12.01 && a.priced && a.model_iv && *a.model_iv > 23.80 &&
+              *a.model_iv < 23.82 && a.delta > 61.7 && a.delta < 61.9 &&
+              a.probability_at_targets.size() == 4 && a.notes.empty() && s.quality &&
+              s.quality->model_iv_source == "solved",
           "position analysis");
   }
 

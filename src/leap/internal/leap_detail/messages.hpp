@@ -43,6 +43,8 @@ inline constexpr std::string_view NOTE_NO_POSITIVE_PRICE =
     "No positive stock price or strike: the figures are the model's limits.";
 inline constexpr std::string_view NOTE_NO_DAYS_LEFT =
     "No days left: the time value paid is counted as one day's.";
+inline constexpr std::string_view NOTE_NO_MODEL_VOLATILITY =
+    "No volatility the quotes support: the figures that need one are not given.";
 inline constexpr std::string_view NOTE_NOTHING_PAID =
     "Nothing paid for the position: leverage is shown as 0.";
 

@@ -1,8 +1,10 @@
 #ifndef LEAP_DETAIL_QUOTES_HPP
 #define LEAP_DETAIL_QUOTES_HPP
 
+#include <chrono>
 #include <cstdint>
 #include <leap/market_data.hpp>
+#include <leap/quote_quality.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +51,10 @@ std::optional<std::int64_t> listed_count(const std::optional<double>& value);
 std::optional<std::int64_t> last_trade_time(const ChainRow& row);
 // ask - bid as percent of the premium, unrounded; absent unless bid, ask and premium are above 0.
 std::optional<double> spread_percent(const Premium& quote);
+
+// The quality of a row's quote for a call `dte` days from `today` on a stock at `price`.
+QuoteQuality quality_of(const ChainRow& row, double price, int dte,
+                        std::chrono::year_month_day today);
 
 struct TickerAndPrice {
   std::unique_ptr<TickerFeed> feed;
