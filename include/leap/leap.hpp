@@ -110,7 +110,13 @@ struct CallChoice {
   std::optional<std::int64_t> volume;
   std::optional<double> spread_pct;
   std::optional<std::int64_t> last_trade_time;
+  // The chain's implied volatility as served, a fraction; absent when it gave none.
+  std::optional<double> chain_volatility;
 };
+
+// The quality of a call of the chain query, for a caller that knows the stock price and the
+// days to expiry (get_call_choices reads neither).
+QuoteQuality choice_quality(const CallChoice& call, const QuoteContext& context);
 
 // The call nearest the money: the index of the first call whose strike is nearest `price`.
 // `strike_of(call)` gives a call's strike or none; calls without one are passed over. None when

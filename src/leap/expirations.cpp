@@ -67,7 +67,8 @@ CallChoicesAnswer get_call_choices(std::string_view raw_symbol, std::string_view
     if (!quote.usable()) continue;
     choices.push_back({*row.strike, quote.premium, quote.bid, quote.ask, implied_vol_percent(row),
                        listed_count(row.open_interest), listed_count(row.volume),
-                       spread_percent(quote), last_trade_time(row)});
+                       spread_percent(quote), last_trade_time(row),
+                       present(row.implied_volatility)});
   }
   if (choices.empty()) {
     return {{}, std::string(messages::NO_USABLE_CALLS), std::move(state)};

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <leap/analysis.hpp>
 #include <leap/implied_vol.hpp>
+#include <leap/leap.hpp>
 #include <leap/quote_quality.hpp>
 #include <memory>
+#include <unordered_map>
 
 #include "leap_common/dates.hpp"
 #include "leap_detail/quotes.hpp"
@@ -73,6 +75,13 @@ std::optional<std::string> new_york_date(double epoch_seconds) {
   if (!std::isfinite(epoch_seconds) || epoch_seconds < 0 || epoch_seconds >= kLatestTrade) {
     return std::nullopt;
   }
+  // New York's date changes only on a whole hour of UTC (its offsets are whole hours), and the
+  // calls of a chain mostly last traded in a few hours: the answer of an hour is kept.
+  const auto hour = static_cast<std::int64_t>(epoch_seconds / 3600.0);
+  thread_local std::unordered_map<std::int64_t, std::string> dates_by_hour;
+  if (const auto known = dates_by_hour.find(hour); known != dates_by_hour.end()) {
+    return known->second;
+  }
   // One calendar a thread: making one loads the zone's rules.
   thread_local icu::GregorianCalendar calendar = [] {
     UErrorCode made = U_ZERO_ERROR;
@@ -80,14 +89,17 @@ std::optional<std::string> new_york_date(double epoch_seconds) {
         icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8("America/New_York")), made);
   }();
   UErrorCode status = U_ZERO_ERROR;
-  calendar.setTime(epoch_seconds * 1000.0, status);
+  calendar.setTime(static_cast<double>(hour) * 3600.0 * 1000.0, status);
   const int year = calendar.get(UCAL_YEAR, status);
   const int month = calendar.get(UCAL_MONTH, status) + 1;
   const int day = calendar.get(UCAL_DATE, status);
   if (U_FAILURE(status)) return std::nullopt;
-  return format_iso_date(std::chrono::year_month_day{
+  std::string date = format_iso_date(std::chrono::year_month_day{
       std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
       std::chrono::day{static_cast<unsigned>(day)}});
+  if (dates_by_hour.size() >= 4096) dates_by_hour.clear();
+  dates_by_hour.emplace(hour, date);
+  return date;
 }
 
 QuoteQuality assess_quote(const ChainRow& row, const QuoteContext& context) {
@@ -136,6 +148,19 @@ QuoteQuality assess_quote(const ChainRow& row, const QuoteContext& context) {
     set(quality, QuoteFlag::iv_disagrees);
   }
   return quality;
+}
+
+QuoteQuality choice_quality(const CallChoice& call, const QuoteContext& context) {
+  // The row as the service gave it, as far as the choice keeps it: a premium with neither bid
+  // nor ask was the last trade's.
+  ChainRow row;
+  row.strike = call.strike;
+  row.bid = call.bid;
+  row.ask = call.ask;
+  if (!(call.bid > 0) && !(call.ask > 0)) row.last_price = call.premium;
+  row.implied_volatility = call.chain_volatility;
+  if (call.last_trade_time) row.last_trade_date = static_cast<double>(*call.last_trade_time);
+  return assess_quote(row, context);
 }
 
 }  // namespace leap

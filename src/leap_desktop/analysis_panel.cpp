@@ -217,7 +217,18 @@ void AnalysisPanel::set_what_if_date(std::optional<int> days_from_today) {
 
 void AnalysisPanel::recompute() {
   const leap::AnalysisOptions options = this->options();
-  const QString iv = setup_ ? percent_text(setup_->implied_vol) : QStringLiteral("as listed");
+  QString iv = setup_ ? percent_text(setup_->implied_vol) : QStringLiteral("as listed");
+  if (setup_) {
+    // The volatility the figures were priced at, and why when it is not the chain's.
+    const auto model = leap::model_iv(*setup_, options);
+    const auto& quality = setup_->quality;
+    if (!model) {
+      iv = "no volatility the quotes support (the chain lists " + iv + ")";
+    } else if (quality && quality->model_iv_source == "solved") {
+      iv = percent_text(*model) + ", solved from the premium (the chain lists " + iv +
+           ", no market figure)";
+    }
+  }
   assumptions_->setText("Black\u2013Scholes with r " +
                         text_of(leap::risk_free_rate_text(leap::Notation::window)) +
                         " a year, dividend yield " + percent_text(dividend_yield_->value(), 2) +

@@ -1,4 +1,6 @@
 // The calculation: from the calculate button to the summary and the chart.
+#include <leap/quote_text.hpp>
+
 #include "leap_desktop/constants.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/left_column.hpp"
@@ -13,6 +15,10 @@ QString summary_of(const leap::LeapResult& result) {
   QStringList texts;
   for (const std::string& text : leap::format_leap_result(result)) {
     texts << QString::fromStdString(text);
+  }
+  // Under the report, what its quotes do not support, if anything.
+  if (const std::string quotes = leap::quotes_text(result); !quotes.empty()) {
+    texts << QString::fromStdString(quotes);
   }
   return texts.join(QStringLiteral("\n\n"));
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+#include "leap_common/numbers.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/liquidity.hpp"
 
@@ -31,6 +32,8 @@ constexpr std::array<Column, 4> COLUMNS = {{
 constexpr int COLUMN_COUNT = static_cast<int>(COLUMNS.size());
 constexpr int STRIKE_COLUMN = 0;
 constexpr int BID_ASK_COLUMN = 2;
+// The text of a call whose quote is not live: readable, but plainly not a live figure.
+const QColor QUOTE_MUTED_TEXT(128, 128, 128);
 
 // The quote's columns fill the controls column at its natural width, so the open interest and
 // the spread show when pointing at a row, and a thin call marks the cell each figure belongs to:
@@ -49,6 +52,31 @@ QString row_tip(const leap::CallChoice& call) {
   text += "; spread " + spread_of_premium(call.spread_pct) + ".";
   const QString why = liquidity_tip_text(liquidity_warnings(call));
   return why.isEmpty() ? text : text + "\n" + why;
+}
+
+// Why a call's figures may be old: its quote is not live, and where its premium came from.
+QString quote_tip(const leap::CallChoice& call, const leap::QuoteQuality& quality) {
+  QString text;
+  if (!quality.live_quote) {
+    text = quality.has(leap::QuoteFlag::crossed_quote)
+               ? QStringLiteral("No live quote: the bid is above the ask.")
+               : QStringLiteral("No live quote: the bid or the ask is missing.");
+    if (quality.premium_source == "last") {
+      text += " The premium is the last trade";
+      if (quality.last_trade) text += " of " + QString::fromStdString(*quality.last_trade);
+      text += ".";
+    }
+  }
+  if (quality.has(leap::QuoteFlag::iv_unusable)) {
+    if (!text.isEmpty()) text += "\n";
+    text += "The chain's IV " + QString::fromStdString(leap::format_fixed(call.implied_vol, 1)) +
+            "% is no market figure";
+    text += quality.solved_iv
+                ? "; the premium implies " +
+                      QString::fromStdString(leap::format_fixed(*quality.solved_iv, 1)) + "%."
+                : QStringLiteral("; no volatility gives this premium.");
+  }
+  return text;
 }
 
 // Space between a cell's text and the column dividers (and the scroll bar beside the last).
@@ -76,10 +104,21 @@ class PaddedCells final : public QStyledItemDelegate {
 
 }  // namespace
 
-void CallTableModel::set_calls(std::vector<leap::CallChoice> calls) {
+void CallTableModel::set_calls(std::vector<leap::CallChoice> calls,
+                               std::optional<leap::QuoteContext> context) {
   beginResetModel();
   calls_ = std::move(calls);
+  qualities_.clear();
+  if (context) {
+    qualities_.reserve(calls_.size());
+    for (const auto& call : calls_) qualities_.push_back(leap::choice_quality(call, *context));
+  }
   endResetModel();
+}
+
+const leap::QuoteQuality* CallTableModel::quality(int row) const {
+  if (row < 0 || static_cast<std::size_t>(row) >= qualities_.size()) return nullptr;
+  return &qualities_[static_cast<std::size_t>(row)];
 }
 
 void CallTableModel::clear() {
@@ -102,16 +141,20 @@ int CallTableModel::columnCount(const QModelIndex& parent) const {
 QVariant CallTableModel::data(const QModelIndex& index, int role) const {
   const auto call = this->call(index.row());
   if (!call || index.column() < 0 || index.column() >= COLUMN_COUNT) return {};
+  const leap::QuoteQuality* quality = this->quality(index.row());
   switch (role) {
     case Qt::DisplayRole:
       return call_row_cells(*call)[static_cast<std::size_t>(index.column())];
-    case Qt::ToolTipRole:
-      return row_tip(*call);
+    case Qt::ToolTipRole: {
+      const QString why = quality ? quote_tip(*call, *quality) : QString();
+      return why.isEmpty() ? row_tip(*call) : why + "\n" + row_tip(*call);
+    }
     case Qt::BackgroundRole:
       if (cell_warns(*call, index.column())) return LIQUIDITY_WARNING_BACKGROUND;
       return {};
     case Qt::ForegroundRole:
       if (cell_warns(*call, index.column())) return LIQUIDITY_WARNING_TEXT;
+      if (quality && !quality->live_quote) return QUOTE_MUTED_TEXT;
       return {};
     case Qt::TextAlignmentRole:
       return int(COLUMNS[static_cast<std::size_t>(index.column())].alignment);

@@ -326,6 +326,19 @@ QString CompareLeapsTab::summary() const {
   if (leap::is_partial(c)) text += " \u26A0 Partial: " + QString::fromStdString(c.message) + ".";
   text += " Double-click a row to use it.";
   if (marked_row_) text += " " + MARK_NOTE;
+  // Which volatility the rows are valued at, when it is not the chain's everywhere.
+  const auto solved = std::count_if(c.rows.begin(), c.rows.end(), [](const auto& row) {
+    return row.quality && row.quality->model_iv_source == "solved";
+  });
+  const auto stale = std::count_if(c.rows.begin(), c.rows.end(),
+                                   [](const auto& row) { return !leap::live_quote(row); });
+  if (stale > 0) {
+    text += " " + QString::number(stale) + " without a live quote are greyed.";
+  }
+  if (solved > 0) {
+    text += " " + QString::number(solved) +
+            " with no market volatility in the chain are valued at the one their premium implies.";
+  }
   return text;
 }
 

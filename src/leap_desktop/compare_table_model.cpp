@@ -132,7 +132,9 @@ QVariant CompareTableModel::data(const QModelIndex& index, int role) const {
       return marked ? QVariant(QBrush(QColor(255, 243, 196))) : QVariant();
     case Qt::ForegroundRole:
       if (warns(call, index.column())) return QBrush(LIQUIDITY_WARNING_TEXT);
-      return marked ? QVariant(QBrush(QColor(20, 20, 20))) : QVariant();
+      if (marked) return QBrush(QColor(20, 20, 20));
+      // A row without a live quote: readable, but plainly not a live figure.
+      return leap::live_quote(call) ? QVariant() : QVariant(QBrush(QColor(128, 128, 128)));
     case Qt::ToolTipRole:
       return row_tip(marked, warnings_of(call));
     default:

@@ -3,8 +3,10 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <leap/quote_text.hpp>
 #include <utility>
 
 #include "leap_desktop/call_liquidity_line.hpp"
@@ -124,9 +126,18 @@ void LeftColumn::clear_calls() {
   calculate_button_->setEnabled(false);
 }
 
-void LeftColumn::fill_calls(std::vector<leap::CallChoice> calls, std::optional<int> selected_row) {
-  call_model_->set_calls(std::move(calls));
+void LeftColumn::fill_calls(std::vector<leap::CallChoice> calls, std::optional<int> selected_row,
+                            std::optional<leap::QuoteContext> context) {
+  call_model_->set_calls(std::move(calls), context);
   if (selected_row) select_call(*selected_row);
+}
+
+void LeftColumn::show_market_state(const std::optional<std::string>& state) {
+  const bool closed = state && !leap::market_open(state);
+  market_line_->setText(closed ? "Market " + QString::fromStdString(*state) +
+                                     QStringLiteral(": quotes of the last session, not live ones.")
+                               : QString());
+  market_line_->setVisible(closed);
 }
 
 void LeftColumn::select_call(int row) {

@@ -12,6 +12,7 @@
 #include "leap_desktop/call_table.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/left_column.hpp"
+#include "leap_desktop/liquidity.hpp"
 #include "leap_desktop/status_line.hpp"
 #include "leap_desktop/styled_widgets.hpp"
 #include "leap_desktop/styles.hpp"
@@ -110,7 +111,13 @@ void LeftColumn::build_call_section(QBoxLayout* column) {
   call_liquidity_ = new CallLiquidityLine;
   call_liquidity_->setObjectName(QStringLiteral("call_liquidity"));
   set_style_name(call_liquidity_, "Hint");
+  market_line_ = new QLabel;
+  market_line_->setObjectName(QStringLiteral("market_line"));
+  market_line_->setWordWrap(true);
+  market_line_->setStyleSheet(LIQUIDITY_WARNING_STYLE);
+  market_line_->hide();
   QVBoxLayout* table_column = column_in(table_frame);
+  table_column->addWidget(market_line_);
   table_column->addWidget(call_table_);
   table_column->addWidget(call_liquidity_);
   column->addSpacing(6);

@@ -1,6 +1,7 @@
 // Loading a ticker and an expiration: from a typed ticker to one chosen call.
 #include <utility>
 
+#include "leap_common/dates.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/leap_desktop_app.hpp"
 #include "leap_desktop/left_column.hpp"
@@ -86,6 +87,7 @@ void LeapDesktopApp::load_expiration(const QString& expiration) {
   _clear_calls();
 
   const std::uint64_t request = ++chain_request_;
+  chain_expiration_ = expiration;
   _run_background(
       recording_causes([load = core_calls_.get_call_choices, ticker = symbol_.toStdString(),
                         date = expiration.toStdString()] { return load(ticker, date); }),
@@ -99,6 +101,7 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
                                         std::exception_ptr error) {
   left_->release_expirations();
   left_->show_status(price_line_text(symbol_, current_price_));
+  left_->show_market_state(result ? result->value.market_state : std::nullopt);
   if (!result) {
     _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));
     return;
@@ -110,11 +113,17 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
   }
 
   calls_ = std::move(result->value.choices);
+  // Each call's quote is judged at the loaded price and the expiration's days to expiry.
+  std::optional<leap::QuoteContext> context;
+  const leap::Date today = leap::today_local();
+  if (const auto expiry = leap::parse_date(chain_expiration_.toStdString())) {
+    context = leap::QuoteContext{current_price_, leap::days_between(today, *expiry), today, 0.0};
+  }
   if (wanted_call_ && wanted_call_->chain_request == chain_request_) {
     const std::optional<int> wanted = row_of_strike(wanted_call_->strike);
     wanted_call_.reset();
     if (wanted) {
-      left_->fill_calls(calls_, wanted);
+      left_->fill_calls(calls_, wanted, context);
       left_->focus_calculate();
       return;
     }
@@ -122,7 +131,8 @@ void LeapDesktopApp::_expiration_loaded(std::optional<Logged<leap::CallChoicesAn
   const auto nearest = leap::nearest_the_money(
       calls_, current_price_,
       [](const leap::CallChoice& call) { return std::optional(call.strike); });
-  left_->fill_calls(calls_, nearest ? std::optional(static_cast<int>(*nearest)) : std::nullopt);
+  left_->fill_calls(calls_, nearest ? std::optional(static_cast<int>(*nearest)) : std::nullopt,
+                    context);
 }
 
 void LeapDesktopApp::_clear_calls() {

@@ -1,6 +1,8 @@
 // Loading an expiration's calls: the table cells, the nearest-strike selection, picks in the
 // list and the table, and every failure.
+#include <QColor>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -70,6 +72,39 @@ class ChainLoadTest : public QObject {
       QCOMPARE(window.app->calls()[static_cast<std::size_t>(i)].strike,
                expected[static_cast<std::size_t>(i)][0].mid(1).toDouble());
     }
+  }
+
+  // Outside the session: the line above the table says so, and a call without a live quote is
+  // greyed with the reason and its last trade in the tooltip; its cells keep their texts.
+  void closed_session_quotes() {
+    TestWindow window;
+    leap::ChainRow last_trade_only;
+    last_trade_only.strike = 160;
+    last_trade_only.bid = 0.0;
+    last_trade_only.ask = 0.0;
+    last_trade_only.last_price = 3.2;
+    last_trade_only.implied_volatility = 0.125009;  // a placeholder of the service
+    last_trade_only.last_trade_date = 1737487202;   // 2025-01-21 in New York
+    auto symbol = stock(150, {300}, {call_row(150, 10.0, 10.5, 0.45), last_trade_only});
+    symbol.market_state = "CLOSED";
+    window.market->set_symbol("NVDA", symbol);
+    window.load(QStringLiteral("NVDA"));
+
+    const auto* line = window.app->findChild<QLabel*>(QStringLiteral("market_line"));
+    QVERIFY(line != nullptr);
+    QVERIFY(line->isVisibleTo(window.app.get()));
+    QCOMPARE(line->text(),
+             QStringLiteral("Market CLOSED: quotes of the last session, not live ones."));
+
+    const auto* model = window.ui->contract_table->model();
+    QCOMPARE(table_rows(*window.ui)[1], (QStringList{"$160", "$3.20", "$0.00 / $0.00", "12.5%"}));
+    QCOMPARE(model->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(128, 128, 128));
+    QVERIFY(!model->index(0, 0).data(Qt::ForegroundRole).isValid());
+    const QString tip = model->index(1, 3).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith("No live quote: the bid or the ask is missing. The premium is the "
+                            "last trade of 2025-01-21.\nThe chain's IV 12.5% is no market figure; "
+                            "the premium implies "),
+             qPrintable(tip));
   }
 
   void nearest_strike_is_selected_data() {

@@ -125,7 +125,8 @@ TEST(FakeClosedSession, AnOpenSessionIsTheDefaultAndSaysNothingOfTheMarket) {
       fake_market::options_answer("AMZN", plain, fake_market::utc_midnight(expiry), kToday);
   EXPECT_EQ(text, answer_in("open"));
   EXPECT_THAT(text, Not(HasSubstr("marketState")));
-  for (const json& row : calls_of(json::parse(text))) {
+  const json answer = json::parse(text);
+  for (const json& row : calls_of(answer)) {
     EXPECT_GT(row["bid"].get<double>(), 0.0);
     EXPECT_EQ(row["impliedVolatility"].get<double>(), kModelVolatility);
   }

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <leap/quote_text.hpp>
 
 #include "leap_desktop/profit_chart_view.hpp"
 #include "leap_desktop/status_line.hpp"
@@ -140,6 +141,9 @@ leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to
 QString report_of(const leap::LeapResult& result) {
   QStringList texts;
   for (const auto& text : leap::format_leap_result(result)) texts << QString::fromStdString(text);
+  if (const auto quotes = leap::quotes_text(result); !quotes.empty()) {
+    texts << QString::fromStdString(quotes);
+  }
   return texts.join(QStringLiteral("\n\n"));
 }
 

@@ -102,7 +102,8 @@ QString qdate_in(int days);
 leap::testing::FakeSymbol stock(double price, std::initializer_list<int> days_to_expiry,
                                 const std::vector<leap::ChainRow>& chain);
 
-// What the summary shows for a result: its texts with an empty line between two.
+// What the summary shows for a result: its texts, then what its quotes do not support when
+// anything, with an empty line between two.
 QString report_of(const leap::LeapResult& result);
 
 // The label the drop-down list shows, also while it has no choices.

@@ -24,11 +24,16 @@ class CallTableModel final : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
-  // Rows only ever go into an empty table.
-  void set_calls(std::vector<leap::CallChoice> calls);
+  // Rows only ever go into an empty table. With the stock price and the days to expiry, each
+  // call's quote is judged: a call without a live quote is muted and says why, and a chain
+  // volatility that is no market figure shows beside the one the premium implies.
+  void set_calls(std::vector<leap::CallChoice> calls,
+                 std::optional<leap::QuoteContext> context = std::nullopt);
   void clear();
   const std::vector<leap::CallChoice>& calls() const { return calls_; }
   std::optional<leap::CallChoice> call(int row) const;
+  // The quality of row `row`'s quote, when the calls came with a context.
+  const leap::QuoteQuality* quality(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,6 +42,7 @@ class CallTableModel final : public QAbstractTableModel {
 
  private:
   std::vector<leap::CallChoice> calls_;
+  std::vector<leap::QuoteQuality> qualities_;  // one per call, or none
 };
 
 // Four rows high, headings only; the columns keep their initial widths and share any extra

@@ -131,6 +131,7 @@ class LeapDesktopApp final : public QMainWindow {
   int jobs_in_flight_ = 0;
   std::uint64_t ticker_request_ = 0;  // the newest ticker load
   std::uint64_t chain_request_ = 0;   // the newest chain load
+  QString chain_expiration_;           // its date, "YYYY-MM-DD"
 
   LeftColumn* left_ = nullptr;
   ResultsNotebook* results_ = nullptr;

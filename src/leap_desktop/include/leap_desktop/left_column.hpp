@@ -10,6 +10,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -33,8 +34,8 @@ struct ExpirationChoice {
 // window holds the symbol, the calls and the selection, and runs the loads.
 //
 // Children: "ticker_entry", "load_button", "price_label", "expiration_combo", "contract_table"
-// (its scroll bar "scroll"), "call_liquidity", "selection_label", "minus_button",
-// "contracts_entry", "plus_button", "calculate_button".
+// (its scroll bar "scroll"), "market_line" (only while the market is not open), "call_liquidity",
+// "selection_label", "minus_button", "contracts_entry", "plus_button", "calculate_button".
 class LeftColumn final : public QFrame {
   Q_OBJECT
 
@@ -76,8 +77,13 @@ class LeftColumn final : public QFrame {
   // ---- Calls ----
   // The table empties; no call is selected and calculating waits for one.
   void clear_calls();
-  // The table lists `calls` and selects `selected_row` when given.
-  void fill_calls(std::vector<leap::CallChoice> calls, std::optional<int> selected_row);
+  // The table lists `calls` and selects `selected_row` when given; with a context, each call's
+  // quote is judged (see CallTableModel::set_calls).
+  void fill_calls(std::vector<leap::CallChoice> calls, std::optional<int> selected_row,
+                  std::optional<leap::QuoteContext> context = std::nullopt);
+  // The line above the call table says when the market is not open; an open or unknown state
+  // hides it.
+  void show_market_state(const std::optional<std::string>& state);
   // Makes `row` the only selected row; callSelected says so even when it already was.
   void select_call(int row);
   // The call the window took as selected, and the line that names it; calculating can start.
@@ -121,6 +127,7 @@ class LeftColumn final : public QFrame {
   CallTableModel* call_model_ = nullptr;
   CallTable* call_table_ = nullptr;
   CallLiquidityLine* call_liquidity_ = nullptr;
+  QLabel* market_line_ = nullptr;
   StatusLine* selection_label_ = nullptr;
   QLineEdit* contracts_entry_ = nullptr;
   QPushButton* calculate_button_ = nullptr;
