@@ -57,7 +57,9 @@ FigureValue volume(const ComparedCall& c) {
 FigureValue spread_pct(const ComparedCall& c) {
   return optional_number(c.spread_pct);
 }
+// The figures that need the model's volatility are not given for a row the quotes price at none.
 FigureValue delta(const ComparedCall& c) {
+  if (!c.analysis.priced) return {};
   return delta_per_contract(c);
 }
 FigureValue extrinsic_per_month(const ComparedCall& c) {
@@ -67,9 +69,11 @@ FigureValue breakeven_move_pct(const ComparedCall& c) {
   return c.analysis.breakeven_move_pct;
 }
 FigureValue probability_of_profit(const ComparedCall& c) {
+  if (!c.analysis.priced) return {};
   return c.analysis.probability_of_profit;
 }
 FigureValue leverage(const ComparedCall& c) {
+  if (!c.analysis.priced) return {};
   return c.analysis.leverage;
 }
 

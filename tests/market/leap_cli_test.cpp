@@ -28,6 +28,7 @@ namespace leap::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 struct CliRun : Finished {
@@ -582,6 +583,9 @@ TEST_F(LeapCli, SaysWhatAClosedSessionsQuotesDoNotSupport) {
   EXPECT_THAT(compare_text.out,
               HasSubstr("\n?: no live quote (a bid or an ask missing): the premium may be old.\n"));
   EXPECT_THAT(compare_text.out, HasSubstr("\n\u26A0\uFE0F QUOTES\nMarket CLOSED"));
+  // A row priced at no volatility shows no certainty: its delta and chance are not given.
+  EXPECT_THAT(compare_text.out, Not(HasSubstr("100.0%")));
+  EXPECT_THAT(compare_text.out, Not(HasSubstr(" 0.0%   ")));
 }
 
 TEST_F(LeapCli, PrintsTheAnalysisBlockAfterTheReport) {
