@@ -250,7 +250,15 @@ TEST_F(BotEndToEnd, AMarketDataFailureGivesItsText) {
 
 TEST_F(BotEndToEnd, TheComparisonComesInCodeBlocksWithinTheLimit) {
   command("cmp", "leap-compare", {{"symbol", "NVDA"}});
-  const auto pieces = leap::split_message(leap::format_comparison(leap::compare_leaps("NVDA")));
+  // The bot has read every chain once its first message is out: the comparison it is compared
+  // with is read after that, so the two never compete for the market data on a busy machine.
+  ASSERT_FALSE(messages("cmp", 1).empty());
+  leap::LeapComparison comparison = leap::compare_leaps("NVDA");
+  for (int retry = 0; retry < 2 && leap::is_partial(comparison); ++retry) {
+    comparison = leap::compare_leaps("NVDA");
+  }
+  ASSERT_FALSE(leap::is_partial(comparison)) << comparison.message;
+  const auto pieces = leap::split_message(leap::format_comparison(comparison));
   ASSERT_GT(pieces.size(), 1u);
   const auto received = messages("cmp", pieces.size());
   ASSERT_EQ(received.size(), pieces.size());
