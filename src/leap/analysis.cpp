@@ -79,15 +79,29 @@ double priced_volatility(const LeapSetup& setup, double dividend_yield) {
   return model_iv(setup, {dividend_yield}).value_or(setup.implied_vol);
 }
 
-CallInputs call_inputs(const LeapSetup& setup, double stock, int days_left, double dividend_yield) {
+// `volatility_pct` as priced_volatility gives it, read once by the caller.
+CallInputs call_inputs(const LeapSetup& setup, double stock, int days_left, double volatility_pct,
+                       double dividend_yield) {
   CallInputs in;
   in.stock = stock;
   in.strike = setup.strike;
   in.years = std::max(days_left, 0) / kDaysPerYear;
-  in.volatility = priced_volatility(setup, dividend_yield) / 100.0;
+  in.volatility = volatility_pct / 100.0;
   in.rate = ANALYSIS_RISK_FREE_RATE;
   in.dividend_yield = dividend_yield;
   return in;
+}
+
+// The position's profit at one price and date, the volatility already chosen.
+double profit_at(const LeapSetup& setup, double stock_price, int days_left, double volatility_pct,
+                 double dividend_yield) {
+  const CallInputs in = call_inputs(setup, stock_price, days_left, volatility_pct, dividend_yield);
+  std::vector<std::string> unused_notes;
+  const double value = model_figures(in, unused_notes).call.value;
+  // In this order, so the chart's cells keep their cents.
+  const double profit = value * SHARES_PER_CONTRACT * setup.contracts - setup.total_cost;
+  // Rounding error far out of the money can leave the value a hair below zero.
+  return std::max(profit, -setup.total_cost);
 }
 
 }  // namespace
@@ -120,13 +134,8 @@ double model_call_value(double stock, double strike, double years, double volati
 
 double position_profit(const LeapSetup& setup, double stock_price, int days_left,
                        const AnalysisOptions& options) {
-  const CallInputs in = call_inputs(setup, stock_price, days_left, options.dividend_yield);
-  std::vector<std::string> unused_notes;
-  const double value = model_figures(in, unused_notes).call.value;
-  // In this order, so the chart's cells keep their cents.
-  const double profit = value * SHARES_PER_CONTRACT * setup.contracts - setup.total_cost;
-  // Rounding error far out of the money can leave the value a hair below zero.
-  return std::max(profit, -setup.total_cost);
+  return profit_at(setup, stock_price, days_left, priced_volatility(setup, options.dividend_yield),
+                   options.dividend_yield);
 }
 
 double same_money_profit(const PositionAnalysis& analysis, const LeapSetup& setup,
@@ -146,7 +155,8 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
   const double price = setup.current_price;
   a.model_iv = model_iv(setup, options);
   a.priced = a.model_iv.has_value();
-  const CallInputs in = call_inputs(setup, price, setup.dte, options.dividend_yield);
+  const CallInputs in = call_inputs(setup, price, setup.dte, a.model_iv.value_or(setup.implied_vol),
+                                    options.dividend_yield);
   const ModelFigures m = model_figures(in, a.notes);
   if (!a.priced) {
     // The chain's volatility is no market figure: what the model says at it is not told.
@@ -195,13 +205,15 @@ PositionAnalysis analyze_setup(const LeapSetup& setup, const AnalysisOptions& op
 std::vector<PayoffCurve> payoff_curves(const LeapSetup& setup, const std::vector<int>& days_left,
                                        const std::vector<double>& prices,
                                        const AnalysisOptions& options) {
+  // One volatility for every point: a solved one may take a solve to find.
+  const double volatility = priced_volatility(setup, options.dividend_yield);
   std::vector<PayoffCurve> curves;
   curves.reserve(days_left.size());
   for (const int days : days_left) {
     PayoffCurve curve{days, {}};
     curve.profits.reserve(prices.size());
     for (const double price : prices) {
-      curve.profits.push_back(position_profit(setup, price, days, options));
+      curve.profits.push_back(profit_at(setup, price, days, volatility, options.dividend_yield));
     }
     curves.push_back(std::move(curve));
   }
