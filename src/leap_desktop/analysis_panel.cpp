@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QSplitter>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -85,38 +83,37 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   payoff_ = new PayoffChart;
   payoff_->setObjectName(QStringLiteral("analysis_payoff"));
 
-  auto* figures = new QScrollArea;
-  figures->setObjectName(QStringLiteral("analysis_figures"));
-  figures->setWidgetResizable(true);
-  figures->setFrameShape(QFrame::NoFrame);
-  figures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  figures->setWidget(make_figures());
-  figures->setMinimumWidth(figures->widget()->minimumSizeHint().width() +
-                           figures->verticalScrollBar()->sizeHint().width());
-  figures->setMinimumHeight(120);
+  figures_ = new QWidget;
+  figures_->setObjectName(QStringLiteral("analysis_figures"));
+  figure_row_ = new QHBoxLayout(figures_);
+  QHBoxLayout* columns = figure_row_;
+  columns->setContentsMargins(0, 0, 0, 0);
+  columns->setSpacing(24);
+  for (QVBoxLayout*& figure_column : figure_columns_) {
+    figure_column = new QVBoxLayout;
+    figure_column->setSpacing(8);
+    figure_column->addStretch(1);
+    columns->addLayout(figure_column, 1);
+  }
+  make_figures();
 
-  body_ = new QSplitter(Qt::Horizontal);
-  body_->setObjectName(QStringLiteral("analysis_body"));
-  body_->setChildrenCollapsible(false);
-  body_->addWidget(payoff_);
-  body_->addWidget(figures);
-  body_->setStretchFactor(0, 3);
-  body_->setStretchFactor(1, 2);
-  // Side by side only from ANALYSIS_SIDE_BY_SIDE_WIDTH on, so the window's smallest width never
-  // depends on the orientation: stacked, the chart is the widest part.
-  body_->setMinimumWidth(payoff_->minimumSizeHint().width());
+  body_ = new QGridLayout;
+  body_->setContentsMargins(0, 0, 0, 0);
+  body_->setSpacing(12);
 
   notes_ = new QLabel;
   notes_->setObjectName(QStringLiteral("analysis_notes"));
   notes_->setWordWrap(true);
 
-  // Scrolled rather than squeezed where the tab is smaller than the chart and figures need.
+  // The whole tab scrolls, with its bar shown, where it is shorter than the chart and the
+  // figures need; nothing is squeezed below what it needs to show whole.
   auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("analysis_content"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->addLayout(title_row);
   column->addWidget(assumptions_);
-  column->addWidget(body_, 1);
+  column->addLayout(body_, 1);
   column->addWidget(notes_);
   auto* scroll = new QScrollArea;
   scroll->setObjectName(QStringLiteral("analysis_scroll"));
@@ -129,36 +126,37 @@ AnalysisPanel::AnalysisPanel(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(scroll);
+  arrange(width());
   clear();
 }
 
-QWidget* AnalysisPanel::make_figures() {
-  auto* page = new QWidget;
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 8, 0);
+void AnalysisPanel::make_figures() {
   for (const leap::FigureGroup group : GROUPS) {
-    start_group(column, text_of(std::string(leap::group_title(group))));
+    start_group(text_of(std::string(leap::group_title(group))));
     for (const leap::PositionFigure* figure : figures_of(group)) {
       const std::size_t count = figure->per_target ? leap::TARGET_GAINS.size() : 1;
       for (std::size_t target = 0; target < count; ++target) add_row(*figure, target);
     }
   }
-  column->addStretch(1);
-  return page;
 }
 
-void AnalysisPanel::start_group(QVBoxLayout* column, const QString& name) {
+void AnalysisPanel::start_group(const QString& name) {
+  auto* block = new QWidget;
+  auto* column = new QVBoxLayout(block);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(3);
   auto* heading = new QLabel(name);
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  if (!rows_.empty()) column->addSpacing(8);
   column->addWidget(heading);
   grid_ = new QGridLayout;
   grid_->setHorizontalSpacing(14);
   grid_->setVerticalSpacing(3);
   grid_->setColumnStretch(1, 1);
   column->addLayout(grid_);
+  column->addStretch(1);
+  groups_.push_back({block, 0});
   group_ = name;
 }
 
@@ -174,6 +172,7 @@ void AnalysisPanel::add_row(const leap::PositionFigure& figure, std::size_t targ
   const int row = grid_->rowCount();
   grid_->addWidget(caption, row, 0, Qt::AlignTop);
   grid_->addWidget(value, row, 1);
+  ++groups_.back().rows;
   rows_.push_back({caption, value, group_, &figure, target, tip});
 }
 
@@ -260,9 +259,52 @@ void AnalysisPanel::show_figures(const leap::LeapSetup& setup, const leap::Posit
 
 void AnalysisPanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const Qt::Orientation wanted =
-      event->size().width() >= ANALYSIS_SIDE_BY_SIDE_WIDTH ? Qt::Horizontal : Qt::Vertical;
-  if (body_->orientation() != wanted) body_->setOrientation(wanted);
+  arrange(event->size().width());
+}
+
+AnalysisPanel::Arrangement AnalysisPanel::arrangement_for(int width) {
+  if (width >= ANALYSIS_SIDE_BY_SIDE_WIDTH) return {true, 2};
+  return {false, width >= ANALYSIS_TWO_COLUMNS_WIDTH ? 2 : 1};
+}
+
+void AnalysisPanel::arrange(int width) {
+  const Arrangement wanted = arrangement_for(width);
+  if (arranged_ && *arranged_ == wanted) return;
+  arranged_ = wanted;
+
+  // The groups in order, the first ones in the left column until it holds half the rows.
+  for (const Group& group : groups_) {
+    for (QVBoxLayout* figure_column : figure_columns_) figure_column->removeWidget(group.block);
+  }
+  int total = 0;
+  for (const Group& group : groups_) total += group.rows;
+  int placed = 0;
+  for (const Group& group : groups_) {
+    const bool right = wanted.figure_columns == 2 && 2 * placed >= total;
+    QVBoxLayout* figure_column = figure_columns_[right ? 1 : 0];
+    figure_column->insertWidget(figure_column->count() - 1, group.block);
+    placed += group.rows;
+  }
+  figure_row_->setStretch(1, wanted.figure_columns == 2 ? 1 : 0);
+
+  body_->removeWidget(payoff_);
+  body_->removeWidget(figures_);
+  if (wanted.side_by_side) {
+    body_->addWidget(payoff_, 0, 0);
+    body_->addWidget(figures_, 0, 1);
+    body_->setColumnStretch(0, 1);
+    body_->setColumnStretch(1, 1);
+    body_->setRowStretch(0, 1);
+    body_->setRowStretch(1, 0);
+  } else {
+    body_->addWidget(payoff_, 0, 0);
+    body_->addWidget(figures_, 1, 0);
+    body_->setColumnStretch(0, 1);
+    body_->setColumnStretch(1, 0);
+    body_->setRowStretch(0, 1);
+    body_->setRowStretch(1, 0);
+  }
+  payoff_->setMinimumHeight(wanted.side_by_side ? 0 : ANALYSIS_STACKED_CHART_HEIGHT);
 }
 
 QString AnalysisPanel::report_text() const {

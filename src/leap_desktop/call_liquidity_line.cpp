@@ -26,8 +26,12 @@ QSize CallLiquidityLine::minimumSizeHint() const {
   return {0, fontMetrics().height() + 2 * margin() + 2};
 }
 
+// Wide enough for the line of a heavily traded call, and so is the controls column.
 QSize CallLiquidityLine::sizeHint() const {
-  return minimumSizeHint();
+  ensurePolished();
+  const QString widest =
+      QStringLiteral("Open interest 888,888 \u00b7 volume 8,888 \u00b7 spread 8.8% of the premium");
+  return {fontMetrics().horizontalAdvance(widest) + 2 * margin() + 4, minimumSizeHint().height()};
 }
 
 }  // namespace leap_desktop

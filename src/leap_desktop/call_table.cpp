@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <array>
@@ -194,10 +195,30 @@ CallTable::CallTable(CallTableModel* model, QWidget* parent) : QTreeView(parent)
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // Taller windows show more calls; a short one keeps a few rows and room for the button below.
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+}
+
+int CallTable::height_for_rows(int rows) const {
   ensurePolished();
   header()->ensurePolished();
-  setFixedHeight(header()->sizeHint().height() + CALL_ROWS_SHOWN * CALL_ROW_HEIGHT +
-                 2 * frameWidth());
+  return header()->sizeHint().height() + rows * CALL_ROW_HEIGHT + 2 * frameWidth();
+}
+
+// As wide as the columns at their initial widths with the scroll bar beside them.
+int CallTable::columns_width() const {
+  ensurePolished();
+  int width = 0;
+  for (const auto& column : COLUMNS) width += column.width;
+  return width + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
+QSize CallTable::sizeHint() const {
+  return {columns_width(), height_for_rows(CALL_ROWS_SHOWN)};
+}
+
+QSize CallTable::minimumSizeHint() const {
+  return {columns_width(), height_for_rows(CALL_ROWS_AT_LEAST)};
 }
 
 std::optional<int> CallTable::first_selected_row() const {

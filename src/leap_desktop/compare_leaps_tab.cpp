@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -137,6 +138,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   table_->horizontalHeader()->setResizeContentsPrecision(MEASURED_ROWS);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   table_->sortByColumn(EXPIRATION_COLUMN, Qt::AscendingOrder);
+  table_->viewport()->installEventFilter(this);
 
   // The leading columns again, over the table's left edge: shown while the table scrolls
   // sideways, so that a row can always be told by its expiration and strike.
@@ -287,7 +289,14 @@ void CompareLeapsTab::fill_step(std::uint64_t generation) {
   if (generation != generation_) return;
   const bool first = model_->rowCount() == 0;
   const bool more = model_->append_rows(ROWS_PER_STEP);
-  if (first && model_->rowCount() > 0) table_->resizeColumnsToContents();
+  if (first && model_->rowCount() > 0) {
+    table_->resizeColumnsToContents();
+    fitted_widths_.clear();
+    for (int column = 0; column < COMPARE_COLUMNS; ++column) {
+      fitted_widths_.push_back(table_->columnWidth(column));
+    }
+    spread_columns();
+  }
   if (more) {
     QTimer::singleShot(0, this, [this, generation] { fill_step(generation); });
     return;
@@ -373,6 +382,25 @@ void CompareLeapsTab::row_activated(const QModelIndex& proxy_index) {
 void CompareLeapsTab::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place_fixed_columns();
+}
+
+bool CompareLeapsTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_->viewport() && event->type() == QEvent::Resize) spread_columns();
+  return QWidget::eventFilter(watched, event);
+}
+
+// Columns at least as wide as their texts; a wider table gives each an equal share of the rest,
+// so the figures use the tab's width rather than leaving it empty on the right.
+void CompareLeapsTab::spread_columns() {
+  if (fitted_widths_.empty()) return;
+  int fitted = 0;
+  for (const int width : fitted_widths_) fitted += width;
+  const int columns = static_cast<int>(fitted_widths_.size());
+  const int extra = std::max(0, table_->viewport()->width() - fitted);
+  for (int column = 0; column < columns; ++column) {
+    const int share = extra / columns + (column < extra % columns ? 1 : 0);
+    table_->setColumnWidth(column, fitted_widths_[static_cast<std::size_t>(column)] + share);
+  }
 }
 
 void CompareLeapsTab::place_fixed_columns() {

@@ -137,6 +137,7 @@ void LeftColumn::show_market_state(const std::optional<std::string>& state) {
   market_line_->setText(closed ? "Market " + QString::fromStdString(*state) +
                                      QStringLiteral(": quotes of the last session, not live ones.")
                                : QString());
+  market_line_->setToolTip(market_line_->text());
   market_line_->setVisible(closed);
 }
 

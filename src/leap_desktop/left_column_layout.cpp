@@ -45,7 +45,6 @@ LeftColumn::LeftColumn(QWidget* parent) : QFrame(parent) {
   build_call_section(column);
   column->addSpacing(2);
   column->addWidget(build_action_card());
-  column->addStretch(1);
 
   waiting_clock_.setInterval(1000);
   connect(&waiting_clock_, &QTimer::timeout, this, &LeftColumn::show_waited_time);
@@ -113,7 +112,9 @@ void LeftColumn::build_call_section(QBoxLayout* column) {
   set_style_name(call_liquidity_, "Hint");
   market_line_ = new QLabel;
   market_line_->setObjectName(QStringLiteral("market_line"));
-  market_line_->setWordWrap(true);
+  // One line that never widens the column: a wrapped label would make the scrolled controls
+  // ask for their full height, and the call table could no longer give up rows for them.
+  market_line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   market_line_->setStyleSheet(LIQUIDITY_WARNING_STYLE);
   market_line_->hide();
   QVBoxLayout* table_column = column_in(table_frame);
@@ -121,7 +122,8 @@ void LeftColumn::build_call_section(QBoxLayout* column) {
   table_column->addWidget(call_table_);
   table_column->addWidget(call_liquidity_);
   column->addSpacing(6);
-  column->addWidget(table_frame);
+  // The call table takes the height the other controls leave.
+  column->addWidget(table_frame, 1);
   column->addSpacing(12);
   connect(call_table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &LeftColumn::selection_changed);

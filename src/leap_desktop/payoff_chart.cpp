@@ -3,18 +3,22 @@
 #include <QChart>
 #include <QChartView>
 #include <QDate>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPen>
+#include <QResizeEvent>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <leap_chart/profit_picture.hpp>
 #include <limits>
+#include <stdexcept>
 
 #include "leap_desktop/figure_text.hpp"
 
@@ -87,21 +91,43 @@ QString days_text(int days) {
 }  // namespace
 
 std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
-  const double price = setup.current_price;
-  const double low = 0.5 * price;
-  const double high = std::max(2.0 * price, 1.25 * setup.breakeven);
+  // The heat map's rows, so that both charts cover the same prices and agree at each row.
+  std::vector<double> rows;
+  try {
+    rows = leap_chart::profit_chart_grid(setup).prices;
+  } catch (const std::invalid_argument&) {
+    rows = {0.5 * setup.current_price, 2.0 * setup.current_price};
+  }
+  const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+  const double low = *lowest;
+  const double high = std::max(*highest, 1.25 * setup.breakeven);
   std::vector<double> prices;
-  prices.reserve(PAYOFF_CHART_POINTS + 3);
+  prices.reserve(PAYOFF_CHART_POINTS + rows.size() + 3);
   for (int i = 0; i < PAYOFF_CHART_POINTS; ++i) {
     prices.push_back(low + (high - low) * i / (PAYOFF_CHART_POINTS - 1));
   }
-  for (const double mark : {price, setup.strike, setup.breakeven}) {
+  prices.insert(prices.end(), rows.begin(), rows.end());
+  for (const double mark : {setup.current_price, setup.strike, setup.breakeven}) {
     if (mark > low && mark < high) prices.push_back(mark);
   }
   std::sort(prices.begin(), prices.end());
   prices.erase(std::unique(prices.begin(), prices.end()), prices.end());
   return prices;
 }
+
+namespace {
+
+// Round steps for the price axis: 1, 2 or 5 times a power of ten, about five across `span`.
+double price_tick_interval(double span) {
+  const double rough = std::max(span, 1e-6) / 5.0;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double step : {1.0, 2.0, 5.0}) {
+    if (step * power >= rough) return step * power;
+  }
+  return 10.0 * power;
+}
+
+}  // namespace
 
 PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   chart_ = new QChart;
@@ -152,6 +178,7 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   readout_->setObjectName(QStringLiteral("payoff_readout"));
   readout_->setWordWrap(true);
   readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  readout_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -172,18 +199,19 @@ void PayoffChart::clear() {
   profit_axis_->setRange(-1, 1);
   legend_->clear();
   readout_->setText(IDLE_READOUT);
+  reserve_readout_height();
 }
 
 void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
                              const leap::AnalysisOptions& options,
                              std::optional<int> what_if_days_left) {
-  Shown shown{setup, options, analysis, {0, setup.dte}};
+  Shown shown{setup, options, analysis, {0, setup.dte}, payoff_prices(setup)};
   if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
     shown.days_left.push_back(*what_if_days_left);
   }
   shown_ = std::move(shown);
 
-  const std::vector<double> prices = payoff_prices(setup);
+  const std::vector<double>& prices = shown_->prices;
   const auto curves = leap::payoff_curves(setup, shown_->days_left, prices, options);
   double low = std::numeric_limits<double>::max();
   double high = std::numeric_limits<double>::lowest();
@@ -219,9 +247,12 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   }
 
   const double span = std::max(high - low, 1.0);
+  // The price axis spans the curves exactly, its ticks on round prices inside them.
   price_axis_->setRange(prices.front(), prices.back());
+  price_axis_->setTickType(QValueAxis::TicksDynamic);
+  price_axis_->setTickAnchor(0.0);
+  price_axis_->setTickInterval(price_tick_interval(prices.back() - prices.front()));
   profit_axis_->setRange(low - 0.05 * span, high + 0.05 * span);
-  price_axis_->applyNiceNumbers();
   profit_axis_->applyNiceNumbers();
   // The marks span the whole height, as applyNiceNumbers widened it.
   const auto mark = [&](const char* name, const QString& title, double price) {
@@ -244,6 +275,35 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   pointer_->setVisible(true);
   // Whatever was read belongs to the curves before.
   readout_->setText(IDLE_READOUT);
+  reserve_readout_height();
+}
+
+// The readout keeps the height of its longest text at this width (one line where it fits), so
+// the plot above it never changes size while the pointer moves.
+void PayoffChart::reserve_readout_height() {
+  QStringList texts{IDLE_READOUT};
+  if (shown_) {
+    const std::vector<double>& prices = shown_->prices;
+    for (const double price : {prices.front(), shown_->setup.breakeven, prices.back()}) {
+      texts << readout_at(price);
+    }
+  }
+  const int width = std::max(1, readout_->contentsRect().width());
+  const QFontMetrics metrics = readout_->fontMetrics();
+  int height = 0;
+  for (const QString& text : texts) {
+    height = std::max(
+        height,
+        metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, text)
+            .height());
+  }
+  const QMargins margins = readout_->contentsMargins();
+  readout_->setFixedHeight(height + margins.top() + margins.bottom() + 2 * readout_->margin());
+}
+
+void PayoffChart::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  reserve_readout_height();
 }
 
 QLineSeries* PayoffChart::named(const char* name) const {

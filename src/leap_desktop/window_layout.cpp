@@ -53,8 +53,8 @@ QScrollArea* scrolling(QWidget* controls) {
   // The window's own background shows through, as around the other frames.
   area->viewport()->setAutoFillBackground(false);
   controls->setAutoFillBackground(false);
-  area->setMinimumWidth(controls->minimumSizeHint().width() +
-                        area->verticalScrollBar()->sizeHint().width());
+  // As wide as the controls ask, and no wider: the results take the rest.
+  area->setFixedWidth(controls->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
   return area;
 }
 
@@ -81,13 +81,12 @@ void LeapDesktopApp::build_ui() {
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
 
-  // The body: controls on the left at their natural width (455 at least), results taking all
-  // the spare width and height.
+  // The body: controls on the left at their natural width, results taking all the spare width
+  // and height.
   QFrame* body = styled_frame("body", "App");
   auto* grid = new QGridLayout(body);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
-  grid->setColumnMinimumWidth(0, 455);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
   auto* controls_cell = new QHBoxLayout;

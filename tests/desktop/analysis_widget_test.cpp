@@ -76,15 +76,17 @@ class AnalysisWidgetTest : public QObject {
     QTest::addColumn<QString>("series");
     QTest::addColumn<double>("price");
     QTest::addColumn<double>("profit");
-    QTest::newRow("expiry, far below the strike") << "payoff_expiry" << 50.0 << -1000.0;
+    // 70.00 and 210.00 are rows of the profit chart's grid for a $100 stock.
+    QTest::newRow("expiry, far below the strike") << "payoff_expiry" << 70.0 << -1000.0;
     QTest::newRow("expiry, at the strike") << "payoff_expiry" << 100.0 << -1000.0;
     QTest::newRow("expiry, at the breakeven") << "payoff_expiry" << 110.0 << 0.0;
-    QTest::newRow("expiry, at twice the price") << "payoff_expiry" << 200.0 << 9000.0;
+    QTest::newRow("expiry, at 2.1 times the price") << "payoff_expiry" << 210.0 << 10000.0;
+    QTest::newRow("today, far below the strike") << "payoff_today" << 70.0 << -960.50;
     QTest::newRow("today, at today's price") << "payoff_today" << 100.0 << -7.49;
     QTest::newRow("today, at the breakeven") << "payoff_today" << 110.0 << 696.87;
-    QTest::newRow("today, at twice the price") << "payoff_today" << 200.0 << 9392.19;
-    QTest::newRow("shares, at half the price") << "payoff_shares" << 50.0 << -500.0;
-    QTest::newRow("shares, at twice the price") << "payoff_shares" << 200.0 << 1000.0;
+    QTest::newRow("today, at 2.1 times the price") << "payoff_today" << 210.0 << 10392.14;
+    QTest::newRow("shares, at 0.7 times the price") << "payoff_shares" << 70.0 << -300.0;
+    QTest::newRow("shares, at 2.1 times the price") << "payoff_shares" << 210.0 << 1100.0;
   }
 
   void payoff_curves_match_hand_figures() {
@@ -164,6 +166,75 @@ class AnalysisWidgetTest : public QObject {
     QVERIFY2(read.contains(QStringLiteral("same money in shares +$")), qPrintable(read));
   }
 
+  // The price axis spans the curves, which span the profit chart's rows (its Part's table of
+  // rows: $100 gives 216.67 down to 70.00, $150 gives 325.00 down to 105.00), further up only to
+  // keep a far breakeven in view.
+  void payoff_axis_spans_the_grid_prices_data() {
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("strike");
+    QTest::addColumn<double>("breakeven");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("$100 at the money") << 100.0 << 100.0 << 110.0 << 70.0 << 216.67;
+    QTest::newRow("$150 at the money") << 150.0 << 150.0 << 170.0 << 105.0 << 325.0;
+    QTest::newRow("breakeven beyond the rows") << 100.0 << 190.0 << 200.0 << 70.0 << 250.0;
+  }
+  void payoff_axis_spans_the_grid_prices() {
+    QFETCH(double, price);
+    QFETCH(double, strike);
+    QFETCH(double, breakeven);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    leap::LeapSetup setup = one_year_at_the_money();
+    setup.current_price = price;
+    setup.strike = strike;
+    setup.breakeven = breakeven;
+    AnalysisPanel panel;
+    panel.set_setup(setup);
+    const PayoffChart& chart = *panel.payoff_chart();
+    const auto axes = chart.view()->chart()->axes(Qt::Horizontal);
+    QCOMPARE(axes.size(), 1);
+    const auto* axis = qobject_cast<const QValueAxis*>(axes.first());
+    QVERIFY(axis != nullptr);
+    QVERIFY2(std::abs(axis->min() - low) < 1e-9, qPrintable(QString::number(axis->min())));
+    QVERIFY2(std::abs(axis->max() - high) < 1e-9, qPrintable(QString::number(axis->max())));
+    for (const char* name : {"payoff_expiry", "payoff_today", "payoff_shares"}) {
+      const auto points = chart.series(QString::fromLatin1(name))->points();
+      QCOMPARE(points.first().x(), axis->min());
+      QCOMPARE(points.last().x(), axis->max());
+    }
+  }
+
+  // The readout changes under the pointer but keeps its height, so the plot keeps its size.
+  void pointing_keeps_the_plot_size_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 420;
+    QTest::newRow("wide") << 900;
+  }
+  void pointing_keeps_the_plot_size() {
+    QFETCH(int, width);
+    PayoffChart chart;
+    const leap::LeapSetup setup = one_year_at_the_money();
+    const leap::AnalysisOptions options;
+    chart.show_setup(setup, leap::analyze_setup(setup, options), options, 183);
+    chart.resize(width, 420);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    QChartView* view = chart.view();
+    const QSize plot = view->size();
+    const QString idle = label_text(chart, "payoff_readout");
+    for (const double price : {75.0, 110.0, 150.0, 215.0}) {
+      const QPoint at = view->chart()->mapToPosition(QPointF(price, 0.0)).toPoint();
+      QTest::mouseMove(view->viewport(), at);
+      QCoreApplication::processEvents();
+      QVERIFY(label_text(chart, "payoff_readout") != idle);
+      QCOMPARE(view->size(), plot);
+    }
+    QTest::mouseMove(view->viewport(), QPoint(1, 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(view->size(), plot);
+  }
+
   // A 2 % dividend yield lowers the delta from 61.8 to 56.8 shares and today's curve with it.
   void dividend_yield_recomputes_figures_and_curves() {
     AnalysisPanel panel;
@@ -180,10 +251,10 @@ class AnalysisWidgetTest : public QObject {
     QCOMPARE(panel.options().dividend_yield, 0.02);
     const auto today = profit_at(*panel.payoff_chart(), "payoff_today", 100.0);
     QVERIFY(today && std::abs(*today - -126.05) < 0.01);
-    const auto far = profit_at(*panel.payoff_chart(), "payoff_today", 200.0);
-    QVERIFY(far && std::abs(*far - 8996.20) < 0.01);
+    const auto far = profit_at(*panel.payoff_chart(), "payoff_today", 210.0);
+    QVERIFY(far && std::abs(*far - 9976.32) < 0.01);
     // Expiry pays the intrinsic value whatever the dividends.
-    QCOMPARE(*profit_at(*panel.payoff_chart(), "payoff_expiry", 200.0), 9000.0);
+    QCOMPARE(*profit_at(*panel.payoff_chart(), "payoff_expiry", 210.0), 10000.0);
 
     // The yield entered stays for the next calculation.
     panel.set_setup(one_year_at_the_money());

@@ -363,6 +363,32 @@ class CompareTabTest : public QObject {
     QTRY_VERIFY(!fixed->isVisible());
   }
 
+  // A wide tab leaves no empty band right of the columns; a narrow one scrolls sideways with
+  // each column at the width of its texts, which the wider tab never goes below.
+  void columns_use_the_width_they_have() {
+    load_nvda();
+    QTableView* table = tab_->table();
+    QHeaderView* header = table->horizontalHeader();
+    tab_->resize(380, 400);
+    QTRY_VERIFY(table->horizontalScrollBar()->maximum() > 0);
+    std::vector<int> fitted;
+    for (int column = 0; column < COMPARE_COLUMNS; ++column) {
+      fitted.push_back(header->sectionSize(column));
+    }
+    for (const int width : {1800, 1000}) {
+      tab_->resize(width, 500);
+      QTRY_COMPARE(tab_->width(), width);
+      QCoreApplication::processEvents();
+      const int viewport = table->viewport()->width();
+      QVERIFY2(std::abs(header->length() - viewport) <= 1,
+               qPrintable(QString("%1 of %2").arg(header->length()).arg(viewport)));
+      for (int column = 0; column < COMPARE_COLUMNS; ++column) {
+        QVERIFY(header->sectionSize(column) >= fitted[static_cast<std::size_t>(column)]);
+      }
+      QCOMPARE(table->horizontalScrollBar()->maximum(), 0);
+    }
+  }
+
   void double_click_chooses_that_call() {
     load_nvda();
     tab_->table()->sortByColumn(STRIKE_COLUMN, Qt::DescendingOrder);

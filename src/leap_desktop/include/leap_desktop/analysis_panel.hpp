@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstddef>
 #include <leap/analysis.hpp>
 #include <leap/figures.hpp>
@@ -12,20 +13,24 @@
 
 class QDoubleSpinBox;
 class QGridLayout;
+class QHBoxLayout;
 class QLabel;
-class QSplitter;
 class QVBoxLayout;
 
 namespace leap_desktop {
 
 class PayoffChart;
 
-// Below this width the payoff chart sits above the figures instead of beside them.
-inline constexpr int ANALYSIS_SIDE_BY_SIDE_WIDTH = 700;
+// From this width on the payoff chart sits beside the figures (in two columns); narrower, above
+// them, the figures in two columns from ANALYSIS_TWO_COLUMNS_WIDTH on and in one below it.
+inline constexpr int ANALYSIS_SIDE_BY_SIDE_WIDTH = 1100;
+inline constexpr int ANALYSIS_TWO_COLUMNS_WIDTH = 640;
+// The payoff chart's height at least when it sits above the figures.
+inline constexpr int ANALYSIS_STACKED_CHART_HEIGHT = 360;
 
-// The analysis of the current contract: the payoff chart beside the figures, grouped (Position,
-// Greeks, Probabilities, Costs, Against shares), each with its unit and a one-sentence tooltip;
-// the model's assumptions in one line and the dividend yield they use.
+// The analysis of the current contract: the payoff chart beside or above the figures, grouped
+// (Position, Greeks, Probabilities, Costs, Against shares), each with its unit and a one-sentence
+// tooltip; the model's assumptions in one line and the dividend yield they use.
 //
 // The rows are the figures of leap::position_figures() with a group, in its order; value labels
 // are named "analysis_" + the figure's name (and "_0".. for a figure of each target):
@@ -75,8 +80,19 @@ class AnalysisPanel : public QWidget {
     QString tip;             // the figure's explanation
   };
 
-  QWidget* make_figures();
-  void start_group(QVBoxLayout* column, const QString& name);
+  struct Group {
+    QWidget* block = nullptr;  // its heading and its rows
+    int rows = 0;
+  };
+  struct Arrangement {
+    bool side_by_side = false;
+    int figure_columns = 1;
+    friend bool operator==(const Arrangement&, const Arrangement&) = default;
+  };
+  static Arrangement arrangement_for(int width);
+  void arrange(int width);
+  void make_figures();
+  void start_group(const QString& name);
   void add_row(const leap::PositionFigure& figure, std::size_t target);
   void recompute();
   void show_figures(const leap::LeapSetup& setup, const leap::PositionAnalysis& a);
@@ -88,9 +104,14 @@ class AnalysisPanel : public QWidget {
   QLabel* title_ = nullptr;
   QLabel* assumptions_ = nullptr;
   QDoubleSpinBox* dividend_yield_ = nullptr;
-  QSplitter* body_ = nullptr;
+  QGridLayout* body_ = nullptr;  // the chart and the figures
   PayoffChart* payoff_ = nullptr;
-  QGridLayout* grid_ = nullptr;  // the group being built
+  QWidget* figures_ = nullptr;
+  QHBoxLayout* figure_row_ = nullptr;             // the two columns side by side
+  std::array<QVBoxLayout*, 2> figure_columns_{};  // the groups, in one or both
+  QGridLayout* grid_ = nullptr;                   // the group being built
+  std::vector<Group> groups_;
+  std::optional<Arrangement> arranged_;
   QLabel* notes_ = nullptr;
   std::vector<Row> rows_;
   QString group_;

@@ -12,7 +12,10 @@
 namespace leap_desktop {
 
 inline constexpr int CALL_ROW_HEIGHT = 25;
+// Rows the table asks for; it grows with the window's height beyond them and gives some up
+// down to CALL_ROWS_AT_LEAST where the window is too short for all the controls.
 inline constexpr int CALL_ROWS_SHOWN = 4;
+inline constexpr int CALL_ROWS_AT_LEAST = 2;
 // Header data under this role is the column's id: "strike", "premium", "bidask", "iv".
 inline constexpr int COLUMN_ID_ROLE = Qt::UserRole;
 // Every cell's tooltip gives the call's open interest, volume and spread; a call under
@@ -45,8 +48,8 @@ class CallTableModel final : public QAbstractTableModel {
   std::vector<leap::QuoteQuality> qualities_;  // one per call, or none
 };
 
-// Four rows high, headings only; the columns keep their initial widths and share any extra
-// width of the table equally.
+// Headings only, CALL_ROWS_SHOWN rows high by its size hint and as tall as its place allows; the
+// columns keep their initial widths and share any extra width of the table equally.
 class CallTable final : public QTreeView {
   Q_OBJECT
 
@@ -58,11 +61,16 @@ class CallTable final : public QTreeView {
   // Makes `row` the only selected row and the current one, scrolled into view.
   void select_only(int row);
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void fit_columns();
+  int height_for_rows(int rows) const;
+  int columns_width() const;
 };
 
 }  // namespace leap_desktop

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "leap_desktop/compare_table_model.hpp"
 
@@ -78,6 +79,8 @@ class CompareLeapsTab : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // The table's viewport resizes: its spare width is spread over the columns.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void show_comparison(leap::LeapComparison comparison);
@@ -88,6 +91,7 @@ class CompareLeapsTab : public QWidget {
   void refilter();
   void row_activated(const QModelIndex& proxy_index);
   void place_fixed_columns();
+  void spread_columns();
 
   Loader loader_;
   std::optional<leap::LeapComparison> comparison_;
@@ -107,6 +111,7 @@ class CompareLeapsTab : public QWidget {
   QTableView* fixed_ = nullptr;
   CompareTableModel* model_ = nullptr;
   CompareFilter* filter_ = nullptr;
+  std::vector<int> fitted_widths_;  // each column's width for its texts, once rows came
 };
 
 }  // namespace leap_desktop

@@ -19,10 +19,11 @@ namespace leap_desktop {
 // Evenly spaced stock prices of the payoff chart, before the marks are added.
 inline constexpr int PAYOFF_CHART_POINTS = 200;
 
-// The stock prices (per share) the payoff chart samples: PAYOFF_CHART_POINTS evenly from half of
-// today's price to twice it (further up when the breakeven lies beyond 1.6 times it), with
-// today's price, the strike and the breakeven added exactly, so that the kink at the strike and
-// both marks fall on points. Ascending and distinct.
+// The stock prices (per share) the payoff chart samples: PAYOFF_CHART_POINTS evenly over the
+// profit chart's rows (0.7 to about 2.17 times today's price; further up when the breakeven lies
+// beyond 0.8 times the top row), with the rows themselves, today's price, the strike and the
+// breakeven added exactly, so that the kink at the strike and both marks fall on points.
+// Ascending and distinct.
 std::vector<double> payoff_prices(const leap::LeapSetup& setup);
 
 // The profit of the whole position by stock price, as leap::payoff_curves has it: at expiry,
@@ -52,17 +53,22 @@ class PayoffChart : public QWidget {
   QString readout_at(double price) const;
   QChartView* view() const { return view_; }
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   struct Shown {
     leap::LeapSetup setup;
     leap::AnalysisOptions options;
     leap::PositionAnalysis analysis;
     std::vector<int> days_left;  // expiry, today, then the what-if date if any
+    std::vector<double> prices;  // payoff_prices of the setup
   };
 
   void pointed(std::optional<double> price);
   QLineSeries* named(const char* name) const;
   QString curve_name(int days_left) const;
+  void reserve_readout_height();
 
   QChart* chart_ = nullptr;
   QChartView* view_ = nullptr;
