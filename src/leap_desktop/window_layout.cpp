@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <leap/leap.hpp>
 
 #include "leap_desktop/chart_tab.hpp"
@@ -41,6 +42,9 @@ QWidget* make_header() {
   return header;
 }
 
+constexpr int kControlsColumnMinimum = 455;
+constexpr int kControlsGap = 9;  // between the controls and the results card
+
 // The controls at their natural height, scrolled where the window is shorter than that: with
 // the fonts of some systems they need a little more than the smallest window has.
 QScrollArea* scrolling(QWidget* controls) {
@@ -53,8 +57,11 @@ QScrollArea* scrolling(QWidget* controls) {
   // The window's own background shows through, as around the other frames.
   area->viewport()->setAutoFillBackground(false);
   controls->setAutoFillBackground(false);
-  // As wide as the controls ask, and no wider: the results take the rest.
-  area->setFixedWidth(controls->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+  // As wide as the controls ask (the column's 455 pixels at least, with its 9-pixel gap), and
+  // no wider: the results take the rest.
+  area->setFixedWidth(
+      std::max(kControlsColumnMinimum - kControlsGap,
+               controls->sizeHint().width() + area->verticalScrollBar()->sizeHint().width()));
   return area;
 }
 
@@ -89,8 +96,9 @@ void LeapDesktopApp::build_ui() {
   grid->setSpacing(0);
   grid->setColumnStretch(1, 1);
   grid->setRowStretch(0, 1);
+  grid->setColumnMinimumWidth(0, kControlsColumnMinimum);
   auto* controls_cell = new QHBoxLayout;
-  controls_cell->setContentsMargins(0, 0, 9, 0);
+  controls_cell->setContentsMargins(0, 0, kControlsGap, 0);
   left_ = new LeftColumn;
   controls_cell->addWidget(scrolling(left_));
   connect_left_column();

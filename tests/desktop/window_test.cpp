@@ -256,7 +256,7 @@ class WindowTest : public QObject {
   }
 
   // Extra width goes to the results column; the controls column keeps the width its contents
-  // ask for.
+  // ask for, 455 pixels at least (the card and its 9-pixel gap to the results).
   void results_column_takes_the_spare_width() {
     TestWindow window;
     QWidget* scroll = window.app->findChild<QWidget*>(QStringLiteral("controls_scroll"));
@@ -265,6 +265,7 @@ class WindowTest : public QObject {
     QTRY_COMPARE(window.app->size(), window.app->minimumSize());
     const int narrow_controls = controls_column();
     const int narrow_results = window.ui->results->width();
+    QVERIFY(narrow_controls >= 455);
     // Nothing in the controls is squeezed at the smallest size; the table gives up rows first.
     QVERIFY(window.ui->contract_table->viewport()->height() >= 2 * 25);
     const int initial_widths = 72 + 82 + 105 + 58;
