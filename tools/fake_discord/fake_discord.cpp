@@ -168,6 +168,8 @@ FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_
   Impl* impl = impl_.get();
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_tcp_nodelay(true);
+  // An idle kept-alive connection holds a worker, and stop() waits for it.
+  server.set_keep_alive_timeout(1);
   server.Patch(
       R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+)/messages/@original)",
       [impl](const httplib::Request& q, httplib::Response& r) { impl->webhook(q, r, "edit"); });

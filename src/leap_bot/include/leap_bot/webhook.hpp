@@ -17,7 +17,7 @@ struct WebhookRequest {
   std::string url;
   std::string payload_json;                // empty for GET
   const Attachment* attachment = nullptr;  // sent as multipart files[0] beside payload_json
-  // How long to wait for the answer once the request is out.
+  // How long the call may take once connected: to send the request and get its answer.
   std::chrono::milliseconds answer_wait{std::chrono::seconds(30)};
 };
 
