@@ -145,11 +145,13 @@ int send(const std::string& bot, const std::string& api, const std::string& key_
   if (sent.status != 200 || json::parse(sent.body, nullptr, false).value("type", 0) != 5) {
     return sent.status == 200 ? 0 : 1;
   }
-  // Deferred: the messages come through the webhook; shown once none came for a second.
+  // Deferred: the messages come through the webhook; shown once none came for a second after
+  // an accepted one (a refused call, such as a scripted fault, is followed by its retry).
   const auto scheme_end = api.find("://");
   const auto path_start = api.find('/', scheme_end + 3);
   httplib::Client client(api.substr(0, path_start));
   std::size_t shown = 0;
+  bool last_accepted = false;
   auto last_news = std::chrono::steady_clock::now();
   const auto give_up = last_news + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < give_up) {
@@ -157,11 +159,17 @@ int send(const std::string& bot, const std::string& api, const std::string& key_
     const json calls = result ? json::parse(result->body, nullptr, false) : json::array();
     for (; calls.is_array() && shown < calls.size(); ++shown) {
       const auto& call = calls[shown];
-      const json* file = call.contains("file") ? &call["file"] : nullptr;
-      print_message(call["payload"], file);
+      const int status = call.value("status", 0);
+      last_accepted = status >= 200 && status < 300;
+      if (last_accepted) {
+        const json* file = call.contains("file") ? &call["file"] : nullptr;
+        print_message(call["payload"], file);
+      } else {
+        std::cout << "[" << call.value("kind", "") << " answered " << status << "]\n" << std::endl;
+      }
       last_news = std::chrono::steady_clock::now();
     }
-    if (shown > 0 && std::chrono::steady_clock::now() - last_news > std::chrono::seconds(1)) {
+    if (last_accepted && std::chrono::steady_clock::now() - last_news > std::chrono::seconds(1)) {
       return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -175,6 +183,7 @@ int send(const std::string& bot, const std::string& api, const std::string& key_
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (arguments.empty()) return usage();
+  if (arguments[0] == "--help") return usage(), 0;
   std::map<std::string, std::string> flags;
   std::vector<std::string> faults;
   std::vector<std::string> rest;
