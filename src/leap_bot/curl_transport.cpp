@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace leap_bot {
@@ -40,13 +41,49 @@ CURL* thread_handle() {
   return handle.get();
 }
 
+// The size of the request's body as curl announced it, seen while it is sent.
+struct UploadProgress {
+  curl_off_t body_size = 0;
+};
+
+int note_upload(void* target, curl_off_t, curl_off_t, curl_off_t upload_total, curl_off_t) {
+  auto& progress = *static_cast<UploadProgress*>(target);
+  progress.body_size = std::max(progress.body_size, upload_total);
+  return 0;
+}
+
+// After a failed transfer: whether Discord may have the whole request. Without a connection, or
+// with the body cut short, it cannot have acted on it; once the last byte is out it may have,
+// whatever went wrong after (a timeout, a reset).
+bool whole_request_written(CURL* curl, CURLcode code, const UploadProgress& progress) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+      return false;
+    default:
+      break;
+  }
+  curl_off_t uploaded = 0;
+  curl_easy_getinfo(curl, CURLINFO_SIZE_UPLOAD_T, &uploaded);
+  if (progress.body_size > 0) return uploaded >= progress.body_size;
+  long request_size = 0;  // the headers written, for a request without a body
+  curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &request_size);
+  return request_size > 0;
+}
+
 void common_options(CURL* curl, const std::string& method, const std::string& url,
-                    std::string* body, long timeout_ms) {
+                    std::string* body, long connect_timeout_ms, long timeout_ms) {
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (method == "GET") {
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
   curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connect_timeout_ms);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeout_ms);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -61,7 +98,12 @@ WebhookReply CurlWebhookTransport::send(const WebhookRequest& request) {
   CURL* curl = thread_handle();
   if (!curl) return reply;
   common_options(curl, request.method, request.url, &reply.body,
-                 static_cast<long>(total_timeout_.count()));
+                 static_cast<long>(connect_timeout_.count()),
+                 static_cast<long>((connect_timeout_ + request.answer_wait).count()));
+  UploadProgress progress;
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, note_upload);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
 
   std::unique_ptr<curl_slist, ListDeleter> headers;
   std::unique_ptr<curl_mime, MimeDeleter> mime;
@@ -80,7 +122,7 @@ WebhookReply CurlWebhookTransport::send(const WebhookRequest& request) {
     curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
     // CURLOPT_MIMEPOST makes it a POST; the method stays what was asked (PATCH for an edit).
     curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  } else {
+  } else if (request.method != "GET") {
     headers.reset(curl_slist_append(nullptr, "Content-Type: application/json"));
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.payload_json.data());
@@ -88,8 +130,9 @@ WebhookReply CurlWebhookTransport::send(const WebhookRequest& request) {
                      static_cast<curl_off_t>(request.payload_json.size()));
   }
 
-  if (curl_easy_perform(curl) != CURLE_OK) {
+  if (const auto code = curl_easy_perform(curl); code != CURLE_OK) {
     reply.body.clear();
+    reply.sent_without_answer = whole_request_written(curl, code, progress);
     return reply;
   }
   long status = 0;
@@ -111,7 +154,7 @@ PlainReply send_json(const std::string& method, const std::string& url, const st
     reply.error = "libcurl could not start";
     return reply;
   }
-  common_options(curl.get(), method, url, &reply.body, 30000L);
+  common_options(curl.get(), method, url, &reply.body, 5000L, 30000L);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, append_body);
   std::unique_ptr<curl_slist, ListDeleter> list(
       curl_slist_append(nullptr, "Content-Type: application/json"));

@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -10,8 +11,23 @@
 namespace leap_bot {
 namespace {
 
-// Discord asks for waits of seconds; a longer one than this is not worth holding a worker for.
-constexpr std::chrono::seconds kLongestRetryWait{60};
+// Discord asks for waits of seconds; after a longer one than this it is asked again.
+constexpr std::chrono::seconds kLongestRateLimitWait{60};
+
+bool accepted(const WebhookReply& reply) {
+  return reply.status >= 200 && reply.status < 300;
+}
+
+std::string trouble(const WebhookReply& reply) {
+  if (reply.status != 0) return "answered " + std::to_string(reply.status);
+  return reply.sent_without_answer ? "sent, no answer" : "not sent";
+}
+
+Delivery given_up_at_deadline(std::string_view interaction_id, const std::string& last) {
+  spdlog::warn("interaction {}: given up 14 minutes after it arrived (last try: {})",
+               interaction_id, last);
+  return Delivery::gave_up;
+}
 
 }  // namespace
 
@@ -25,30 +41,50 @@ std::chrono::milliseconds retry_wait(const WebhookReply& reply) {
   }
   if (!seconds) seconds = reply.retry_after_header;
   if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return std::chrono::seconds(1);
-  if (*seconds > static_cast<double>(kLongestRetryWait.count())) return kLongestRetryWait;
+  if (*seconds > static_cast<double>(kLongestRateLimitWait.count())) return kLongestRateLimitWait;
   return std::chrono::milliseconds(static_cast<long long>(std::ceil(*seconds * 1000.0)));
 }
 
+bool shows_edit(std::string_view message_json, std::string_view payload_json) {
+  const auto message = nlohmann::json::parse(message_json, nullptr, false);
+  const auto payload = nlohmann::json::parse(payload_json, nullptr, false);
+  if (!message.is_object() || !payload.is_object()) return false;
+  const auto content = message.find("content");
+  if (content == message.end() || !content->is_string() ||
+      *content != payload.value("content", std::string())) {
+    return false;
+  }
+  const auto wanted = payload.find("attachments");
+  if (wanted == payload.end() || !wanted->is_array() || wanted->empty()) return true;
+  const auto shown = message.find("attachments");
+  if (shown == message.end() || !shown->is_array()) return false;
+  const auto filename = (*wanted)[0].value("filename", std::string());
+  return std::any_of(shown->begin(), shown->end(), [&](const nlohmann::json& file) {
+    return file.is_object() && file.value("filename", std::string()) == filename;
+  });
+}
+
 MessageSender::MessageSender(WebhookTransport& transport, Clock& clock, std::string api_url,
-                             std::string application_id)
+                             std::string application_id, AnswerWaits waits)
     : transport_(transport),
       clock_(clock),
       api_url_(std::move(api_url)),
-      application_id_(std::move(application_id)) {}
+      application_id_(std::move(application_id)),
+      waits_(waits) {}
 
 Delivery MessageSender::deliver(std::string_view interaction_id, const std::string& token,
-                                const Answer& answer, Clock::TimePoint arrived) {
-  const auto deadline = arrived + GIVE_UP_AFTER;
+                                const Answer& answer, Clock::TimePoint arrived) const {
   const std::string webhook = api_url_ + "/webhooks/" + application_id_ + "/" + token;
+  const std::string original = webhook + "/messages/@original";
   for (std::size_t i = 0; i < answer.size(); ++i) {
     const auto& message = answer[i];
     WebhookRequest request;
     request.method = i == 0 ? "PATCH" : "POST";
-    request.url = i == 0 ? webhook + "/messages/@original" : webhook;
+    request.url = i == 0 ? original : webhook;
     request.attachment = message.attachment ? &*message.attachment : nullptr;
     request.payload_json = message_payload(
         message.content, message.attachment ? &message.attachment->filename : nullptr);
-    if (const auto outcome = send_one(interaction_id, request, deadline);
+    if (const auto outcome = send_one(interaction_id, std::move(request), original, arrived);
         outcome != Delivery::delivered) {
       return outcome;
     }
@@ -56,34 +92,58 @@ Delivery MessageSender::deliver(std::string_view interaction_id, const std::stri
   return Delivery::delivered;
 }
 
-Delivery MessageSender::send_one(std::string_view interaction_id, const WebhookRequest& request,
-                                 Clock::TimePoint deadline) {
-  int rate_limited = 0;
-  int failed = 0;
+std::chrono::milliseconds MessageSender::within_token(std::chrono::milliseconds wait,
+                                                      Clock::TimePoint arrived) const {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(arrived + TOKEN_LIFE - clock_.now());
+  return std::clamp(left, std::chrono::milliseconds(0), wait);
+}
+
+Delivery MessageSender::send_one(std::string_view interaction_id, WebhookRequest request,
+                                 const std::string& original_url, Clock::TimePoint arrived) const {
+  const auto deadline = arrived + GIVE_UP_AFTER;
+  const bool edit = request.method == "PATCH";
+  Clock::Duration next_retry_wait = FIRST_RETRY_WAIT;
+  // An edit that went out without an answer may have been applied: look before sending it again.
+  bool read_back_first = false;
+  std::string last = "none";
   while (true) {
-    if (clock_.now() >= deadline) {
-      spdlog::warn("interaction {}: given up 14 minutes after it arrived", interaction_id);
-      return Delivery::gave_up;
+    if (clock_.now() >= deadline) return given_up_at_deadline(interaction_id, last);
+    WebhookReply reply;
+    if (read_back_first) {
+      reply = transport_.send(
+          {"GET", original_url, {}, nullptr, within_token(waits_.read_back, arrived)});
+      if (accepted(reply)) {
+        if (shows_edit(reply.body, request.payload_json)) return Delivery::delivered;
+        read_back_first = false;
+        continue;  // it did not arrive: the edit goes again at once
+      }
+    } else {
+      request.answer_wait = within_token(edit ? waits_.edit : waits_.followup, arrived);
+      reply = transport_.send(request);
+      if (accepted(reply)) return Delivery::delivered;
+      if (reply.status == 0 && reply.sent_without_answer) {
+        if (!edit) {
+          // No way to read a follow-up back; a second one could show twice, and the next ones
+          // could come before it.
+          spdlog::warn(
+              "interaction {}: a follow-up went out but got no answer within {} s; not sent "
+              "again so that it cannot show twice; its messages stop",
+              interaction_id,
+              std::chrono::duration_cast<std::chrono::seconds>(request.answer_wait).count());
+          return Delivery::gave_up;
+        }
+        read_back_first = true;
+      }
     }
-    const WebhookReply reply = transport_.send(request);
-    if (reply.status >= 200 && reply.status < 300) return Delivery::delivered;
+    last = trouble(reply);
 
     Clock::Duration wait{};
     if (reply.status == 429) {
-      if (++rate_limited >= MAX_RATE_LIMITED_TRIES) {
-        spdlog::warn("interaction {}: still rate limited after {} tries; its messages stop",
-                     interaction_id, rate_limited);
-        return Delivery::gave_up;
-      }
       wait = retry_wait(reply);
     } else if (reply.status == 0 || reply.status >= 500) {
-      if (++failed >= MAX_FAILED_TRIES) {
-        spdlog::warn("interaction {}: the webhook failed {} times (last: {}); its messages stop",
-                     interaction_id, failed,
-                     reply.status == 0 ? std::string("no answer") : std::to_string(reply.status));
-        return Delivery::gave_up;
-      }
-      wait = std::chrono::seconds(1) * (1 << (failed - 1));
+      wait = next_retry_wait;
+      next_retry_wait = std::min<Clock::Duration>(next_retry_wait * 2, LONGEST_RETRY_WAIT);
     } else {
       // 401, 403, 404: the token expired or the message is gone; any other 4xx will not change
       // by sending the same request again.
@@ -91,11 +151,12 @@ Delivery MessageSender::send_one(std::string_view interaction_id, const WebhookR
                    reply.status);
       return Delivery::refused;
     }
-    if (clock_.now() + wait >= deadline) {
-      spdlog::warn("interaction {}: given up 14 minutes after it arrived", interaction_id);
+    if (clock_.now() + wait >= deadline) return given_up_at_deadline(interaction_id, last);
+    if (!clock_.sleep_for(wait)) {
+      spdlog::warn("interaction {}: its messages stop, the bot is stopping (last try: {})",
+                   interaction_id, last);
       return Delivery::gave_up;
     }
-    if (!clock_.sleep_for(wait)) return Delivery::gave_up;  // stopping
   }
 }
 

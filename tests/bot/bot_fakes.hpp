@@ -60,12 +60,13 @@ class FakeTransport final : public WebhookTransport {
     std::string url;
     std::string payload_json;
     bool has_attachment = false;
+    std::chrono::milliseconds answer_wait{};
   };
   explicit FakeTransport(FakeClock* clock = nullptr) : clock_(clock) {}
   WebhookReply send(const WebhookRequest& request) override {
     std::lock_guard lock(mutex_);
-    sent_.push_back(
-        {request.method, request.url, request.payload_json, request.attachment != nullptr});
+    sent_.push_back({request.method, request.url, request.payload_json,
+                     request.attachment != nullptr, request.answer_wait});
     if (clock_) clock_->advance(cost);
     if (script_.empty()) return {200, "{}", std::nullopt};
     auto reply = script_.front();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sodium.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -102,9 +103,6 @@ struct FakeDiscord::Impl {
     }
     const auto scripted = next_reply(call.token);
     if (scripted) {
-      if (scripted->delay_ms > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delay_ms));
-      }
       response.status = scripted->status;
       if (scripted->retry_after_header) {
         response.set_header("Retry-After", *scripted->retry_after_header);
@@ -112,14 +110,44 @@ struct FakeDiscord::Impl {
       if (!scripted->body.empty()) response.set_content(scripted->body, "application/json");
     } else {
       response.status = 200;
-      response.set_content(
-          json{{"id", "1400000000000000001"}, {"content", call.payload.value("content", "")}}
-              .dump(),
-          "application/json");
+    }
+    if (response.status >= 200 && response.status < 300 && response.body.empty()) {
+      response.set_content(message_json(call).dump(), "application/json");
     }
     call.status = response.status;
-    record(std::move(call));
+    const bool late = scripted && scripted->recorded_before_delay;
+    if (late) record(call);
+    if (scripted && scripted->delay_ms > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(scripted->delay_ms));
+    }
+    if (!late) record(std::move(call));
   }
+
+  // A message as the API returns it: its content and the names of its files.
+  static json message_json(const RecordedCall& call) {
+    json files = json::array();
+    if (call.file) files.push_back({{"id", "1"}, {"filename", call.file->filename}});
+    return {{"id", "1400000000000000001"},
+            {"content", call.payload.is_object() ? call.payload.value("content", "") : ""},
+            {"attachments", files}};
+  }
+
+  // GET @original: the last accepted edit, or the deferred message while there is none.
+  void read_original(const httplib::Request& request, httplib::Response& response) {
+    const std::string token = request.matches[2];
+    RecordedCall deferred;
+    std::lock_guard lock(mutex);
+    ++reads[token];
+    const RecordedCall* last = &deferred;
+    for (const auto& call : calls) {
+      if (call.token == token && call.kind == "edit" && call.status >= 200 && call.status < 300) {
+        last = &call;
+      }
+    }
+    response.set_content(message_json(*last).dump(), "application/json");
+  }
+
+  std::map<std::string, std::size_t> reads;  // by token, under `mutex`
 };
 
 FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_unique<Impl>()) {
@@ -140,9 +168,14 @@ FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_
   Impl* impl = impl_.get();
   server.new_task_queue = [] { return new httplib::ThreadPool(32); };
   server.set_tcp_nodelay(true);
+  // An idle kept-alive connection holds a worker, and stop() waits for it.
+  server.set_keep_alive_timeout(1);
   server.Patch(
       R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+)/messages/@original)",
       [impl](const httplib::Request& q, httplib::Response& r) { impl->webhook(q, r, "edit"); });
+  server.Get(
+      R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+)/messages/@original)",
+      [impl](const httplib::Request& q, httplib::Response& r) { impl->read_original(q, r); });
   server.Post(
       R"(/api/v10/webhooks/(\d+)/([A-Za-z0-9._-]+))",
       [impl](const httplib::Request& q, httplib::Response& r) { impl->webhook(q, r, "followup"); });
@@ -271,6 +304,12 @@ std::vector<RecordedCall> FakeDiscord::calls_for(const std::string& token) const
   return found;
 }
 
+std::size_t FakeDiscord::read_backs(const std::string& token) const {
+  std::lock_guard lock(impl_->mutex);
+  const auto found = impl_->reads.find(token);
+  return found == impl_->reads.end() ? 0 : found->second;
+}
+
 bool FakeDiscord::wait_for_messages(const std::string& token, std::size_t count,
                                     std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->mutex);
@@ -301,6 +340,58 @@ json autocomplete_interaction(const std::string& id, const std::string& token,
                               const std::string& user_id, const std::string& name,
                               const std::vector<CommandOption>& options) {
   return interaction(4, id, token, user_id, name, options);
+}
+
+std::vector<ScriptedReply> parse_fault(std::string_view fault) {
+  const auto bad = [&](const std::string& why) {
+    return std::invalid_argument("fault \"" + std::string(fault) + "\": " + why);
+  };
+  // Digits only, so that "2x" or "-1" is refused rather than read in part.
+  const auto number = [&](std::string_view text, const char* what) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) {
+      throw bad(std::string(what) + " must be a number");
+    }
+    return std::stod(std::string(text));
+  };
+  std::string_view kind = fault;
+  int count = 1;
+  if (const auto colon = fault.rfind(':'); colon != std::string_view::npos) {
+    const double counted = number(fault.substr(colon + 1), "the count");
+    if (counted < 1 || counted > 10000 || counted != std::floor(counted)) {
+      throw bad("the count must be a whole number from 1 to 10000");
+    }
+    count = static_cast<int>(counted);
+    kind = fault.substr(0, colon);
+  }
+  std::string_view value;
+  if (const auto equals = kind.find('='); equals != std::string_view::npos) {
+    value = kind.substr(equals + 1);
+    kind = kind.substr(0, equals);
+  }
+  ScriptedReply reply;
+  if (kind == "slow" || kind == "late") {
+    const double ms = number(value, "the delay in milliseconds");
+    if (ms > 3600000) throw bad("a delay of at most an hour");
+    reply.delay_ms = static_cast<int>(ms);
+    reply.recorded_before_delay = kind == "late";
+  } else if (kind == "429") {
+    const double seconds = value.empty() ? 1.0 : number(value, "retry_after");
+    reply.status = 429;
+    reply.body = json{
+        {"message", "You are being rate limited."},
+        {"retry_after", seconds},
+        {"global",
+         false}}.dump();
+    reply.retry_after_header = std::to_string(static_cast<long long>(std::ceil(seconds)));
+  } else {
+    const double status = number(kind, "the kind (429, another status, slow or late)");
+    if (!value.empty() || status < 400 || status > 599 || status != std::floor(status)) {
+      throw bad("a status is one from 400 to 599, without a value");
+    }
+    reply.status = static_cast<int>(status);
+    reply.body = json{{"message", "fault " + std::string(kind)}}.dump();
+  }
+  return std::vector<ScriptedReply>(static_cast<std::size_t>(count), reply);
 }
 
 std::vector<RecordedCall> accepted(const std::vector<RecordedCall>& calls) {

@@ -12,7 +12,8 @@
 
 // A local stand-in for Discord: it holds an application's key pair, signs interactions and posts
 // them to a bot as Discord does, and serves the webhook and command endpoints of the API on
-// loopback, recording every call. Webhook answers can be scripted (429, 5xx, 404, slow).
+// loopback, recording every call. Webhook answers can be scripted (429, 5xx, 404, slow, late).
+// GET @original returns the last accepted edit of the token.
 namespace fake_discord {
 
 inline constexpr const char* APPLICATION_ID = "1100000000000000001";
@@ -44,7 +45,19 @@ struct ScriptedReply {
   std::string body;
   std::optional<std::string> retry_after_header;
   int delay_ms = 0;
+  // The call is recorded (and, with a 2xx, the message kept) as it arrives, before the delay:
+  // Discord did the work, only its answer is late.
+  bool recorded_before_delay = false;
 };
+
+// The faults of `fake_discord serve --fault`, for the next webhook calls of any token, in order:
+//   429[=SECONDS]  rate limited, asking for SECONDS (default 1) in retry_after and Retry-After
+//   NNN            another status (400 to 599), e.g. 500, 503, 404
+//   slow=MS        answered 200 after MS milliseconds, the message kept when answered
+//   late=MS        the message kept at once, its 200 answered after MS milliseconds
+// each followed by an optional :COUNT (default 1): "429=2.5:3", "500:2", "late=33000". Throws
+// std::invalid_argument naming what is wrong.
+std::vector<ScriptedReply> parse_fault(std::string_view fault);
 
 struct Sent {
   int status = 0;  // 0: no answer
@@ -79,6 +92,8 @@ class FakeDiscord {
 
   std::vector<RecordedCall> calls() const;
   std::vector<RecordedCall> calls_for(const std::string& token) const;
+  // GETs of @original (what a bot reads back), which calls() leaves out.
+  std::size_t read_backs(const std::string& token) const;
   // Waits until `token` has at least `count` accepted (2xx) messages; false after `timeout`.
   bool wait_for_messages(const std::string& token, std::size_t count,
                          std::chrono::milliseconds timeout) const;

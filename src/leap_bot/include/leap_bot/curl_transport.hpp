@@ -11,15 +11,16 @@
 namespace leap_bot {
 
 // Webhook requests over libcurl. Each thread keeps its own handle, so its connections to the
-// API are reused. Call curl_global_init before the first request.
+// API are reused and threads never share one. Call curl_global_init before the first request.
+// A request gets `connect_timeout` to connect, then its own answer_wait for the rest.
 class CurlWebhookTransport final : public WebhookTransport {
  public:
-  explicit CurlWebhookTransport(std::chrono::milliseconds total_timeout = std::chrono::seconds(30))
-      : total_timeout_(total_timeout) {}
+  explicit CurlWebhookTransport(std::chrono::milliseconds connect_timeout = std::chrono::seconds(5))
+      : connect_timeout_(connect_timeout) {}
   WebhookReply send(const WebhookRequest& request) override;
 
  private:
-  std::chrono::milliseconds total_timeout_;
+  std::chrono::milliseconds connect_timeout_;
 };
 
 struct HttpHeader {
