@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# A throwaway redis-server on a free loopback port, for the tests that share one (a CTest
+# fixture): nothing saved to disk, no config file.
+#   redis_server.sh start DIR REDIS_SERVER   writes DIR/port and DIR/pid once it answers PING
+#   redis_server.sh stop DIR                 ends it
+set -euo pipefail
+
+answers_ping() {
+  (
+    exec 3<>"/dev/tcp/127.0.0.1/$1" || exit 1
+    printf 'PING\r\n' >&3
+    read -r -t 1 line <&3 || exit 1
+    [[ $line == +PONG* ]]
+  ) 2>/dev/null
+}
+
+start() {
+  local dir=$1 server=$2
+  mkdir -p "$dir"
+  rm -f "$dir/port" "$dir/pid"
+  # A random port, another when it is taken: redis-server exits when it cannot bind.
+  for _ in $(seq 20); do
+    local port=$((20000 + RANDOM % 40000))
+    "$server" --port "$port" --bind 127.0.0.1 --save "" --appendonly no --daemonize no \
+      --dir "$dir" --logfile "$dir/redis.log" </dev/null >/dev/null 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do
+      if ! kill -0 "$pid" 2>/dev/null; then break; fi
+      if answers_ping "$port"; then
+        echo "$pid" >"$dir/pid"
+        echo "$port" >"$dir/port"
+        echo "redis-server $pid on 127.0.0.1:$port"
+        return 0
+      fi
+      sleep 0.05
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  echo "redis-server did not start; its log:" >&2
+  cat "$dir/redis.log" >&2 || true
+  return 1
+}
+
+stop() {
+  local dir=$1
+  [[ -f $dir/pid ]] || return 0
+  local pid
+  pid=$(cat "$dir/pid")
+  kill "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$pid" 2>/dev/null || true
+  rm -f "$dir/pid" "$dir/port"
+}
+
+case ${1:-} in
+  start) start "$2" "$3" ;;
+  stop) stop "$2" ;;
+  *)
+    echo "usage: $0 start DIR REDIS_SERVER | stop DIR" >&2
+    exit 2
+    ;;
+esac
