@@ -17,6 +17,7 @@ answers_ping() {
 start() {
   local dir=$1 server=$2
   mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)  # redis-server reads --logfile after it has moved into --dir
   rm -f "$dir/port" "$dir/pid"
   # A random port, another when it is taken: redis-server exits when it cannot bind.
   for _ in $(seq 20); do
