@@ -35,6 +35,18 @@ struct Instance {
   RedisSharedState state;
 };
 
+// Real time, counting the waits.
+struct CountingClock final : Clock {
+  TimePoint now() const override { return real.now(); }
+  std::chrono::system_clock::time_point wall_now() const override { return real.wall_now(); }
+  bool sleep_for(Duration duration) override {
+    ++sleeps;
+    return real.sleep_for(duration);
+  }
+  SystemClock real;
+  std::atomic<int> sleeps{0};
+};
+
 class RedisSharedStateTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { std::signal(SIGPIPE, SIG_IGN); }
@@ -129,10 +141,13 @@ TEST_F(RedisSharedStateTest, ALockWhoseHolderVanishedExpires) {
   }  // ended without releasing it
   Instance b(prefix, short_lock);
   EXPECT_FALSE(std::get<std::optional<FlightLock>>(b.state.try_lock("AAPL")).has_value());
-  // Redis ends it by its expiry; the waiter sees the holder gone and computes itself.
-  const auto waited = wait_for_answer(b.state, "AAPL", b.clock, seconds(20), milliseconds(20));
+  // Redis ends it by its expiry; the waiter sees the holder gone and computes itself, long
+  // before its longest wait (1,000 looks) is over.
+  CountingClock clock;
+  const auto waited = wait_for_answer(b.state, "AAPL", clock, seconds(20), milliseconds(20));
   ASSERT_FALSE(is_unavailable(waited));
   EXPECT_FALSE(std::get<std::optional<Answer>>(waited).has_value());
+  EXPECT_LT(clock.sleeps.load(), 500);
   EXPECT_TRUE(std::get<std::optional<FlightLock>>(b.state.try_lock("AAPL")).has_value());
 }
 
