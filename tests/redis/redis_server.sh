@@ -14,11 +14,20 @@ answers_ping() {
   ) 2>/dev/null
 }
 
+# Running, and not a zombie waiting for its reaper.
+alive() {
+  [[ -r /proc/$1/stat ]] || return 1
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+  [[ -n $state && $state != Z ]]
+}
+
 start() {
   local dir=$1 server=$2
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)  # redis-server reads --logfile after it has moved into --dir
-  rm -f "$dir/port" "$dir/pid"
+  stop "$dir"              # one left by an interrupted run
+  rm -f "$dir/redis.log"
   # A random port, another when it is taken: redis-server exits when it cannot bind.
   for _ in $(seq 20); do
     local port=$((20000 + RANDOM % 40000))
@@ -26,7 +35,7 @@ start() {
       --dir "$dir" --logfile "$dir/redis.log" </dev/null >/dev/null 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
-      if ! kill -0 "$pid" 2>/dev/null; then break; fi
+      if ! alive "$pid"; then break; fi
       if answers_ping "$port"; then
         echo "$pid" >"$dir/pid"
         echo "$port" >"$dir/port"
@@ -50,7 +59,7 @@ stop() {
   pid=$(cat "$dir/pid")
   kill "$pid" 2>/dev/null || true
   for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
+    alive "$pid" || break
     sleep 0.05
   done
   kill -9 "$pid" 2>/dev/null || true
