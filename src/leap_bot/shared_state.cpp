@@ -34,7 +34,11 @@ OrUnavailable<std::optional<Answer>> wait_for_answer(SharedFlight& flight, const
 
 MemoryFlight::MemoryFlight(const Clock& clock, FlightTimes times) : clock_(clock), times_(times) {}
 
+// At most once a second, so that a busy minute does not walk the maps on every call; the
+// lookups check expiry themselves.
 void MemoryFlight::forget_expired(Clock::TimePoint now) {
+  if (now - last_sweep_ < std::chrono::seconds(1)) return;
+  last_sweep_ = now;
   std::erase_if(locks_, [now](const auto& entry) { return entry.second.until <= now; });
   std::erase_if(answers_, [now](const auto& entry) { return entry.second.until <= now; });
 }
@@ -43,7 +47,9 @@ OrUnavailable<std::optional<FlightLock>> MemoryFlight::try_lock(const std::strin
   const auto now = clock_.now();
   std::lock_guard lock(mutex_);
   forget_expired(now);
-  if (locks_.contains(key)) return std::optional<FlightLock>();
+  if (const auto found = locks_.find(key); found != locks_.end() && found->second.until > now) {
+    return std::optional<FlightLock>();
+  }
   FlightLock taken{key, random_owner()};
   locks_[key] = Held{taken.owner, now + times_.lock};
   return std::optional<FlightLock>(std::move(taken));
@@ -54,7 +60,9 @@ OrUnavailable<bool> MemoryFlight::release(const FlightLock& taken) {
   std::lock_guard lock(mutex_);
   forget_expired(now);
   const auto found = locks_.find(taken.key);
-  if (found == locks_.end() || found->second.owner != taken.owner) return false;
+  if (found == locks_.end() || found->second.owner != taken.owner || found->second.until <= now) {
+    return false;
+  }
   locks_.erase(found);
   return true;
 }
@@ -72,10 +80,11 @@ OrUnavailable<FlightLook> MemoryFlight::look(const std::string& key) {
   std::lock_guard lock(mutex_);
   forget_expired(now);
   FlightLook look;
-  if (const auto found = answers_.find(key); found != answers_.end()) {
+  if (const auto found = answers_.find(key); found != answers_.end() && found->second.until > now) {
     look.answer = found->second.answer;
   }
-  look.locked = locks_.contains(key);
+  const auto held = locks_.find(key);
+  look.locked = held != locks_.end() && held->second.until > now;
   return look;
 }
 

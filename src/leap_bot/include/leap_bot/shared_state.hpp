@@ -130,6 +130,7 @@ class MemoryFlight final : public SharedFlight {
   std::mutex mutex_;
   std::map<std::string, Held> locks_;
   std::map<std::string, Kept> answers_;
+  Clock::TimePoint last_sweep_{};
 };
 
 class MemoryInteractions final : public SharedInteractions {
