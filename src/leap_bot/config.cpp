@@ -112,6 +112,16 @@ std::variant<Config, ConfigError> read_config(Mode mode, const EnvironmentLookup
           "or [::1]:8787."};
     }
   }
+
+  if (const auto redis = value_of(lookup, "LEAP_BOT_REDIS_URL"); !redis.empty()) {
+    // The value is not repeated: it may hold the password.
+    auto parsed = parse_redis_url(redis);
+    if (const auto* error = std::get_if<RedisUrlError>(&parsed)) {
+      return ConfigError{
+          "LEAP_BOT_REDIS_URL must be redis://[:password@]host:port/db: " + error->reason + "."};
+    }
+    config.redis = std::get<RedisEndpoint>(std::move(parsed));
+  }
   return config;
 }
 

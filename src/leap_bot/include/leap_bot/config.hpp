@@ -3,8 +3,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
+
+#include "leap_bot/redis_endpoint.hpp"
 
 namespace leap_bot {
 
@@ -19,6 +22,8 @@ struct Config {
   std::string listen_host = "127.0.0.1";
   int listen_port = 8787;
   std::string api_url = "https://discord.com/api/v10";  // without a trailing "/"
+  // Shared state of several instances (serve only); absent: all of it in this process.
+  std::optional<RedisEndpoint> redis;
 };
 
 // A text that names the variable and says what is wrong with it.
@@ -27,7 +32,8 @@ struct ConfigError {
 };
 
 // Reads the variables through `lookup` (getenv in the program): LEAP_BOT_PUBLIC_KEY,
-// LEAP_BOT_APPLICATION_ID, LEAP_BOT_TOKEN, LEAP_BOT_LISTEN, LEAP_BOT_API_URL.
+// LEAP_BOT_APPLICATION_ID, LEAP_BOT_TOKEN, LEAP_BOT_LISTEN, LEAP_BOT_API_URL,
+// LEAP_BOT_REDIS_URL.
 using EnvironmentLookup = std::function<const char*(const char* name)>;
 std::variant<Config, ConfigError> read_config(Mode mode, const EnvironmentLookup& lookup);
 
