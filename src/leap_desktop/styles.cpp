@@ -59,6 +59,11 @@ void configure_style(QWidget& window) {
     QFont::insertSubstitutions(segoe, {QStringLiteral("Liberation Sans")});
   }
   QApplication::setStyle(widget_style_name());
+  // One typeface for the whole window: what no style names (the analysis, the comparison, the
+  // what-if row) takes it from here, at the size it had.
+  QFont font = window.font();
+  font.setFamily(segoe);
+  window.setFont(font);
   window.setStyleSheet(window_style_sheet());
 }
 

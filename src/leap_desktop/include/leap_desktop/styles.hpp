@@ -21,8 +21,8 @@ QString window_style_sheet();
 // The native Windows style where Qt offers it, Fusion elsewhere.
 QString widget_style_name();
 
-// The widget style, the style sheet of `window`, and a stand-in for "Segoe UI" where the
-// system lacks it.
+// The widget style, the style sheet of `window`, "Segoe UI" as the family of every font in it,
+// and a stand-in for "Segoe UI" where the system lacks it.
 void configure_style(QWidget& window);
 
 }  // namespace leap_desktop
