@@ -1,6 +1,8 @@
 #include "leap_desktop/keyboard_road.hpp"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QTabBar>
@@ -100,7 +102,26 @@ class ReturnOpens final : public QObject {
   std::function<void(const QModelIndex&)> open_;
 };
 
+// The two charts say they are charts: a screen reader then reads their description, the cell or
+// price the cursor is at, rather than an unnamed filler.
+QAccessibleInterface* chart_interface(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr) return nullptr;
+  // The chart view is asked for while it is made, before it has its object name.
+  const bool chart = widget->inherits("leap_desktop::ProfitChartView") ||
+                     widget->objectName() == QLatin1String("payoff_view");
+  return chart ? new QAccessibleWidget(widget, QAccessible::Chart) : nullptr;
+}
+
 }  // namespace
+
+void present_charts_as_charts() {
+  static const bool installed = [] {
+    QAccessible::installFactory(chart_interface);
+    return true;
+  }();
+  (void)installed;
+}
 
 void lay_keyboard_road(QWidget& window) {
   // A scroll area here only holds other widgets: its children take the keyboard, and it

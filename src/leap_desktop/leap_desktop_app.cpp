@@ -25,6 +25,7 @@ LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> di
   setMinimumSize(980, 680);
 
   configure_style(*this);
+  present_charts_as_charts();
   if (auto icon = load_window_icon(QApplication::applicationDirPath())) {
     setWindowIcon(*icon);
     QApplication::setWindowIcon(*icon);  // for every window opened later, boxes included

@@ -302,6 +302,12 @@ class KeyboardTest : public QObject {
       QVERIFY2(widget != nullptr, object);
       QCOMPARE(widget->accessibleName(), QString::fromUtf8(name));
     }
+    // The charts say they are charts, not an unnamed filler.
+    for (const char* chart : {"chart_label", "payoff_view"}) {
+      auto* widget = w.window.app->findChild<QWidget*>(QString::fromLatin1(chart));
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+      QVERIFY2(face != nullptr && face->role() == QAccessible::Chart, chart);
+    }
     // And no input the keyboard reaches is left without one.
     for (QWidget* widget : w.window.app->findChildren<QWidget*>()) {
       if (widget->window() != w.window.app.get()) continue;  // the lists that drop down

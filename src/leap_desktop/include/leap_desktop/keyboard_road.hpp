@@ -17,6 +17,10 @@ namespace leap_desktop {
 // name, the text of its label where it has one.
 void lay_keyboard_road(QWidget& window);
 
+// The profit chart view and the payoff chart take the accessible role of a chart. Before any
+// widget of theirs exists: an interface once made for a widget is kept.
+void present_charts_as_charts();
+
 // Return or Enter on `view`'s current row calls `open` with it, as a double-click does.
 void open_on_return(QAbstractItemView* view, std::function<void(const QModelIndex&)> open);
 
