@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -326,6 +328,19 @@ class KeyboardTest : public QObject {
         QVERIFY2(!accessible_name(widget).isEmpty(), qPrintable(widget->objectName()));
       }
     }
+  }
+
+  // The whole window speaks in one typeface, the pages and the what-if row included.
+  void one_typeface_for_the_window() {
+    CalculatedWindow w;
+    w.window.app->findChild<QPushButton*>(QStringLiteral("chart_what_if"))->click();
+    QVERIFY(w.show_comparison());
+    QMap<QString, QStringList> families;
+    for (QWidget* widget : w.window.app->findChildren<QWidget*>()) {
+      if (widget->window() != w.window.app.get()) continue;
+      families[QFontInfo(widget->font()).family()] << widget->objectName();
+    }
+    QCOMPARE(families.keys(), QStringList{QFontInfo(QFont(QStringLiteral("Segoe UI"))).family()});
   }
 
   // The payoff chart's cursor starts at today's price and steps through the heat map's rows
