@@ -17,6 +17,7 @@
 namespace leap_desktop {
 namespace {
 
+// Down the left column in the order of its numbered sections; the results' tab bar follows.
 constexpr std::array<const char*, 8> LEFT_COLUMN_ROAD = {
     "ticker_entry", "load_button",     "expiration_combo", "contract_table",
     "minus_button", "contracts_entry", "plus_button",      "calculate_button",
