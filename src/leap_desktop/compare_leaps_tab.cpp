@@ -20,6 +20,7 @@
 #include "leap_desktop/background_job.hpp"
 #include "leap_desktop/display_text.hpp"
 #include "leap_desktop/figure_text.hpp"
+#include "leap_desktop/keyboard_road.hpp"
 
 namespace leap_desktop {
 namespace {
@@ -212,6 +213,7 @@ CompareLeapsTab::CompareLeapsTab(Loader loader, QWidget* parent)
   connect(expiration_, &QComboBox::currentIndexChanged, this, &CompareLeapsTab::refilter);
   connect(table_, &QTableView::doubleClicked, this, &CompareLeapsTab::row_activated);
   connect(fixed_, &QTableView::doubleClicked, this, &CompareLeapsTab::row_activated);
+  open_on_return(table_, [this](const QModelIndex& row) { row_activated(row); });
 }
 
 CompareLeapsTab::~CompareLeapsTab() {

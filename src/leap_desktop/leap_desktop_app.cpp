@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "leap_desktop/constants.hpp"
+#include "leap_desktop/keyboard_road.hpp"
 #include "leap_desktop/left_column.hpp"
 #include "leap_desktop/results_notebook.hpp"
 #include "leap_desktop/styles.hpp"
@@ -24,6 +25,7 @@ LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> di
   setMinimumSize(980, 680);
 
   configure_style(*this);
+  present_charts_as_charts();
   if (auto icon = load_window_icon(QApplication::applicationDirPath())) {
     setWindowIcon(*icon);
     QApplication::setWindowIcon(*icon);  // for every window opened later, boxes included
@@ -32,6 +34,7 @@ LeapDesktopApp::LeapDesktopApp(CoreCalls core_calls, std::shared_ptr<Dialogs> di
   // Return presses the button that has the keyboard, as Space does (outside a dialog Qt's
   // buttons leave Return alone).
   for (auto* button : findChildren<QPushButton*>()) button->setAutoDefault(true);
+  lay_keyboard_road(*this);
   // Typing a ticker and Return is the first thing a user does.
   left_->focus_ticker();
   // Should the fonts at hand need more room than the minimum gives, the controls keep theirs.

@@ -28,7 +28,9 @@ void LeftColumn::set_ticker_text(const QString& text) {
 }
 
 void LeftColumn::focus_ticker() {
+  // Selected, so that what the user types replaces it.
   ticker_entry_->setFocus(Qt::OtherFocusReason);
+  ticker_entry_->selectAll();
 }
 
 void LeftColumn::set_loading(bool active) {

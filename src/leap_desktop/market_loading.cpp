@@ -13,6 +13,7 @@ void LeapDesktopApp::load_ticker(const QString& typed) {
   const auto normalized = normalized_ticker(typed);
   if (!normalized) {
     _show_error(invalid_ticker_title(), invalid_ticker_text());
+    left_->focus_ticker();
     return;
   }
   symbol_ = *normalized;
@@ -53,6 +54,7 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
     left_->show_status(QStringLiteral("Could not load ticker"));
     clear_comparison_after_failure(QString::fromStdString(failure_text(error)));
     _show_error(data_error_title(), QString::fromStdString(failure_text(error)), causes_of(error));
+    left_->focus_ticker();  // "Ticker not found": the next try replaces what was typed
     return;
   }
   const leap::ExpirationsAnswer& answer = result->value;
@@ -61,6 +63,7 @@ void LeapDesktopApp::_ticker_loaded(std::optional<Logged<leap::ExpirationsAnswer
     clear_comparison_after_failure(QString::fromStdString(answer.message));
     _show_error(options_unavailable_title(), QString::fromStdString(answer.message),
                 result->causes);
+    left_->focus_ticker();
     return;
   }
   current_price_ = answer.price;

@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QDate>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <functional>
 #include <leap_chart/profit_picture.hpp>
 #include <limits>
@@ -36,15 +38,32 @@ const QColor SHARES_COLOR(110, 116, 126);
 const QColor BREAKEVEN_COLOR(196, 48, 48);
 const QColor PRICE_COLOR(30, 30, 30);
 
-// The view hands every pointer move, in chart values, to the widget that reads it.
+// Cursor steps of Page Up and Page Down, in rows of the heat map.
+constexpr int CURSOR_PAGE = 5;
+
+// The view hands every pointer move, in chart values, and the cursor's keys to the widget that
+// reads them.
 class PointingView final : public QChartView {
  public:
-  PointingView(QChart* chart, std::function<void(std::optional<double>)> on_point)
-      : QChartView(chart), on_point_(std::move(on_point)) {
+  PointingView(QChart* chart, std::function<void(std::optional<double>)> on_point,
+               std::function<bool(int)> on_key, std::function<void()> on_focus)
+      : QChartView(chart),
+        on_point_(std::move(on_point)),
+        on_key_(std::move(on_key)),
+        on_focus_(std::move(on_focus)) {
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
   }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->modifiers() == Qt::NoModifier && on_key_(event->key())) return;
+    QChartView::keyPressEvent(event);
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QChartView::focusInEvent(event);
+    on_focus_();
+  }
   void mouseMoveEvent(QMouseEvent* event) override {
     QChartView::mouseMoveEvent(event);
     const QPointF at = event->position();
@@ -61,6 +80,8 @@ class PointingView final : public QChartView {
 
  private:
   std::function<void(std::optional<double>)> on_point_;
+  std::function<bool(int)> on_key_;
+  std::function<void()> on_focus_;
 };
 
 QLineSeries* line(const char* name, const QString& title, const QColor& color, qreal width,
@@ -164,8 +185,11 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
   }
   pointer_ = series_.back();
 
-  view_ = new PointingView(chart_, [this](std::optional<double> price) { pointed(price); });
+  view_ = new PointingView(
+      chart_, [this](std::optional<double> price) { pointed(price); },
+      [this](int key) { return cursor_key(key); }, [this] { cursor_shown(); });
   view_->setObjectName(QStringLiteral("payoff_view"));
+  view_->setAccessibleName(QStringLiteral("Payoff chart"));
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setMinimumSize(260, 180);
 
@@ -191,6 +215,9 @@ PayoffChart::PayoffChart(QWidget* parent) : QWidget(parent) {
 
 void PayoffChart::clear() {
   shown_.reset();
+  cursor_prices_.clear();
+  cursor_.reset();
+  view_->setAccessibleDescription(QString());
   for (QLineSeries* series : series_) {
     series->clear();
     series->setVisible(false);
@@ -210,6 +237,14 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
     shown.days_left.push_back(*what_if_days_left);
   }
   shown_ = std::move(shown);
+  // The heat map's rows, so the cursor reads the same prices as its cells.
+  cursor_.reset();
+  try {
+    cursor_prices_ = leap_chart::profit_chart_grid(setup).prices;
+  } catch (const std::exception&) {
+    cursor_prices_.clear();  // a setup the heat map cannot draw has no rows to step through
+  }
+  std::reverse(cursor_prices_.begin(), cursor_prices_.end());
 
   const std::vector<double>& prices = shown_->prices;
   const auto curves = leap::payoff_curves(setup, shown_->days_left, prices, options);
@@ -274,7 +309,8 @@ void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionA
   pointer_->clear();
   pointer_->setVisible(true);
   // Whatever was read belongs to the curves before.
-  readout_->setText(IDLE_READOUT);
+  read_at(std::nullopt);
+  if (view_->hasFocus()) cursor_shown();
   reserve_readout_height();
 }
 
@@ -345,13 +381,76 @@ QString PayoffChart::readout_at(double price) const {
 
 void PayoffChart::pointed(std::optional<double> price) {
   if (!shown_) return;
+  // Once the pointer leaves, the keyboard's cursor is read again.
+  read_at(price ? price : cursor_price());
+}
+
+void PayoffChart::read_at(std::optional<double> price) {
   if (!price) {
     pointer_->clear();
     readout_->setText(IDLE_READOUT);
+    view_->setAccessibleDescription(shown_ ? IDLE_READOUT : QString());
     return;
   }
   pointer_->replace(QList<QPointF>{{*price, profit_axis_->min()}, {*price, profit_axis_->max()}});
-  readout_->setText(readout_at(*price));
+  const QString text = readout_at(*price);
+  readout_->setText(text);
+  view_->setAccessibleDescription(text);
+}
+
+std::optional<double> PayoffChart::cursor_price() const {
+  if (!cursor_) return std::nullopt;
+  return cursor_prices_[*cursor_];
+}
+
+void PayoffChart::cursor_shown() {
+  if (!shown_ || cursor_prices_.empty()) return;
+  if (!cursor_) {
+    // Today's price is one of the rows.
+    const double today = shown_->setup.current_price;
+    const auto nearest = std::min_element(
+        cursor_prices_.begin(), cursor_prices_.end(),
+        [today](double a, double b) { return std::abs(a - today) < std::abs(b - today); });
+    cursor_ = static_cast<std::size_t>(nearest - cursor_prices_.begin());
+  }
+  read_at(cursor_price());
+}
+
+bool PayoffChart::cursor_key(int key) {
+  int step = 0;
+  switch (key) {
+    case Qt::Key_Left:
+      step = -1;
+      break;
+    case Qt::Key_Right:
+      step = 1;
+      break;
+    case Qt::Key_PageDown:
+      step = -CURSOR_PAGE;
+      break;
+    case Qt::Key_PageUp:
+      step = CURSOR_PAGE;
+      break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+      break;
+    default:
+      return false;
+  }
+  if (!shown_ || cursor_prices_.empty()) return true;
+  if (!cursor_) cursor_shown();  // at today's price
+  const int last = static_cast<int>(cursor_prices_.size()) - 1;
+  int at = static_cast<int>(*cursor_);
+  if (key == Qt::Key_Home) {
+    at = 0;
+  } else if (key == Qt::Key_End) {
+    at = last;
+  } else {
+    at = std::clamp(at + step, 0, last);
+  }
+  cursor_ = static_cast<std::size_t>(at);
+  read_at(cursor_price());
+  return true;
 }
 
 }  // namespace leap_desktop

@@ -14,7 +14,11 @@ void set_style_name(QWidget* widget, const char* style) {
 }
 
 QString window_style_sheet() {
+  // One typeface for the whole window: what no style below names (the analysis, the comparison,
+  // the what-if row) takes the family here and keeps its own size and weight. A font set on the
+  // window itself would not reach widgets under a style sheet.
   return QStringLiteral(R"(
+QWidget { font-family: "Segoe UI"; }
 QMainWindow { background-color: #f0f0f0; }
 QLabel[leapStyle="Title"] { font: bold 20pt "Segoe UI"; }
 QLabel[leapStyle="Subtitle"] { font: 9pt "Segoe UI"; }

@@ -44,6 +44,7 @@ class LeftColumn final : public QFrame {
 
   // ---- Ticker ----
   void set_ticker_text(const QString& text);
+  // The entry takes the keyboard with its text selected, so typing replaces it.
   void focus_ticker();
   // A ticker load under way: Load is disabled (Return in the entry still asks for a load).
   void set_loading(bool active);

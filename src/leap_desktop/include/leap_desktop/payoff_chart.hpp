@@ -31,6 +31,11 @@ std::vector<double> payoff_prices(const leap::LeapSetup& setup);
 // dashed line; the breakeven and today's price as vertical marks. Pointing at the chart reads
 // the price and the profit of each line under it.
 //
+// From the keyboard the chart view takes the focus and a price cursor starts at today's price:
+// Left and Right step it through the heat map's row prices, Page Up and Page Down five rows,
+// Home and End to the lowest and highest. The cursor is read as pointing is, and the same text
+// is the view's accessible description.
+//
 // Series by object name: "payoff_expiry", "payoff_today", "payoff_what_if" (only with a what-if
 // date), "payoff_shares", "payoff_breakeven", "payoff_price". Children: "payoff_view" (the chart
 // view), "payoff_legend", "payoff_readout" (the line that reads the pointed price).
@@ -52,6 +57,8 @@ class PayoffChart : public QWidget {
   // What the readout says when the pointer is at `price` (per share); empty without a setup.
   QString readout_at(double price) const;
   QChartView* view() const { return view_; }
+  // The price the keyboard cursor is at, if it has been placed since the last setup.
+  std::optional<double> cursor_price() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -66,6 +73,11 @@ class PayoffChart : public QWidget {
   };
 
   void pointed(std::optional<double> price);
+  // The readout, the pointer line and the view's accessible description for `price`, or idle.
+  void read_at(std::optional<double> price);
+  // A key for the price cursor; false when it is not one of its keys.
+  bool cursor_key(int key);
+  void cursor_shown();
   QLineSeries* named(const char* name) const;
   QString curve_name(int days_left) const;
   void reserve_readout_height();
@@ -79,6 +91,8 @@ class PayoffChart : public QWidget {
   QLabel* legend_ = nullptr;
   QLabel* readout_ = nullptr;
   std::optional<Shown> shown_;
+  std::vector<double> cursor_prices_;  // the heat map's row prices, ascending
+  std::optional<std::size_t> cursor_;  // index into cursor_prices_
 };
 
 }  // namespace leap_desktop

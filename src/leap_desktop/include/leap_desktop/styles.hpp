@@ -13,9 +13,9 @@ inline constexpr const char* STYLE_PROPERTY = "leapStyle";
 // Gives `widget` the named style.
 void set_style_name(QWidget* widget, const char* style);
 
-// The style sheet of the main window: the background colour, and the font and padding of every
-// named style. "Segoe UI" where the system has it; elsewhere Qt's font matching picks the
-// nearest sans-serif family.
+// The style sheet of the main window: "Segoe UI" for every widget, the background colour, and
+// the font and padding of every named style. "Segoe UI" where the system has it; elsewhere Qt's
+// font matching picks the nearest sans-serif family.
 QString window_style_sheet();
 
 // The native Windows style where Qt offers it, Fusion elsewhere.
