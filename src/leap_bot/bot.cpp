@@ -236,6 +236,7 @@ void Bot::run(const std::shared_ptr<Ticket>& ticket) {
     if (ticket->state != Ticket::State::queued) return;  // told instead
     ticket->state = Ticket::State::computing;
   }
+  if (!still_in_time(ticket)) return;
   const auto started = clock_.now();
   std::shared_ptr<const Answer> answer;
   try {
@@ -246,12 +247,24 @@ void Bot::run(const std::shared_ptr<Ticket>& ticket) {
     answer = std::make_shared<const Answer>(Answer{{kFailed, {}}});
   }
   admission_.answered(clock_.now() - started);
+  if (!still_in_time(ticket)) return;
   {
     std::lock_guard lock(tickets_mutex_);
     if (ticket->state != Ticket::State::computing) return;  // told instead meanwhile
     ticket->state = Ticket::State::delivering;
   }
   deliver(ticket, std::move(answer));
+}
+
+bool Bot::still_in_time(const std::shared_ptr<Ticket>& ticket) {
+  if (clock_.now() - ticket->arrived < ANSWER_IN_TIME) return true;
+  {
+    std::lock_guard lock(tickets_mutex_);
+    if (ticket->state != Ticket::State::computing) return false;  // told already
+    ticket->state = Ticket::State::told;
+  }
+  deliver(ticket, std::make_shared<const Answer>(Answer{{kLate, {}}}));
+  return false;
 }
 
 void Bot::deliver(const std::shared_ptr<Ticket>& ticket, std::shared_ptr<const Answer> answer) {

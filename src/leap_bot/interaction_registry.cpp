@@ -24,7 +24,9 @@ std::optional<std::string> InMemoryInteractionRegistry::claim(const std::string&
 void InMemoryInteractionRegistry::remember(const std::string& id, const std::string& response) {
   {
     std::lock_guard lock(mutex_);
-    if (auto found = entries_.find(id); found != entries_.end()) found->second.response = response;
+    if (auto found = entries_.find(id); found != entries_.end() && !found->second.response) {
+      found->second.response = response;
+    }
   }
   answered_.notify_all();
 }

@@ -14,7 +14,10 @@ std::string span_text(long long seconds) {
 }  // namespace
 
 void RefusalTally::add(Refusal refusal) {
+  const auto now = clock_.now();
   std::lock_guard lock(mutex_);
+  // A period starts with its first refusal, so a quiet hour is not reported as part of it.
+  if (counts_ == decltype(counts_){}) period_start_ = now;
   ++counts_[static_cast<std::size_t>(refusal)];
 }
 

@@ -94,6 +94,8 @@ class Bot {
   HttpAnswer autocomplete(const Interaction& interaction);
   HttpAnswer refuse(Refusal refusal, const std::string& text);
   void run(const std::shared_ptr<Ticket>& ticket);
+  // False, and its user told, once the ticket is too old to be answered in time.
+  bool still_in_time(const std::shared_ptr<Ticket>& ticket);
   void deliver(const std::shared_ptr<Ticket>& ticket, std::shared_ptr<const Answer> answer);
   void finish(const Ticket& ticket);
   // The users of the tickets not yet delivering that `which` picks are told `text` instead of

@@ -27,8 +27,8 @@ class RefusalTally {
   explicit RefusalTally(const Clock& clock) : clock_(clock), period_start_(clock.now()) {}
 
   void add(Refusal refusal);
-  // Once a period has passed since the last report and something was refused, the line to log
-  // ("12 commands refused in the last minute: 7 busy, 5 rate limited"), and a new period starts.
+  // Once a period has passed since the first refusal not yet reported, the line to log
+  // ("12 commands refused in the last minute: 7 busy, 5 rate limited").
   std::optional<std::string> report();
   // What is counted and not reported yet, whatever the time (when the bot stops).
   std::optional<std::string> report_now();
