@@ -112,9 +112,14 @@ bool Bot::stop(std::chrono::steady_clock::duration limit) {
   const auto spent = std::chrono::steady_clock::now() - began;
   const bool delivered = delivery_pool_.wait_idle(limit > spent ? limit - spent : limit.zero());
   if (auto line = refusals_.report_now()) spdlog::info("{}", *line);
-  if (!computed || !delivered) {
-    spdlog::warn("stopping with {} answers unfinished after {} s", in_flight(),
-                 std::chrono::duration_cast<std::chrono::seconds>(limit).count());
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  if (!computed) {
+    spdlog::warn("stopping with answers still under way after {} s; their users were told",
+                 seconds);
+  }
+  if (!delivered) {
+    spdlog::warn("stopping with the messages of {} interactions still being sent after {} s",
+                 in_flight(), seconds);
   }
   stopped_ = computed && delivered;
   return *stopped_;
