@@ -16,6 +16,7 @@
 
 #include "bot_process.hpp"
 #include "fake_discord.hpp"
+#include "leap_bot/comparison_answer.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_detail/unicode.hpp"
 #include "market_fixture.hpp"
@@ -349,6 +350,19 @@ TEST_F(BotEndToEnd, TermUnderASlowMarketEndsWithinItsLimitAndTellsEveryUser) {
     EXPECT_EQ(told[0].kind, "edit");
     EXPECT_EQ(told[0].payload["content"], "The bot is restarting. Try again in a minute.");
   }
+}
+
+// The bot's stop reaches a comparison: once stopped, it asks the market for nothing more.
+TEST_F(BotEndToEnd, AStoppedComparisonAsksTheMarketNothing) {
+  std::stop_source stop;
+  stop.request_stop();
+  const long before = market.server.stats().requests;
+  const auto answer = answer_comparison("NVDA", stop.get_token());
+  EXPECT_EQ(market.server.stats().requests, before);
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_THAT(answer[0].content, Not(HasSubstr("```")));
+  EXPECT_GT(answer_comparison("NVDA").size(), 1u);  // the same, not stopped: the table
+  EXPECT_GT(market.server.stats().requests, before);
 }
 
 TEST_F(BotEndToEnd, StopsCleanlyOnTerm) {
