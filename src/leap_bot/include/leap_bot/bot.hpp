@@ -33,9 +33,9 @@ namespace leap_bot {
 // so a few more than the cores keep both busy; the market data sees at most this many requests
 // of ours at once.
 inline constexpr std::size_t COMMAND_WORKERS = 8;
-// Commands waiting for a worker. At a few milliseconds each once their answer is shared, this is
-// seconds of work; beyond it the user is told at once that the bot is busy, rather than waiting
-// on a queue that could outlive the 15 minutes of the interaction's token.
+// Commands waiting for a worker, at most: beyond it the user is told at once that the bot is busy.
+// Below it the queue is as long as the recent time per answer allows within the interaction's
+// token (Admission): at a few milliseconds an answer, all of it; at a minute, a few dozen.
 inline constexpr std::size_t COMMAND_QUEUE_LENGTH = 1000;
 // Threads and queue of the market-data lookups behind autocomplete: one per symbol at a time,
 // and those that find no room answer no choices.
@@ -80,7 +80,7 @@ class Bot {
   // when something was still running then. Later calls return the first one's answer.
   bool stop(std::chrono::steady_clock::duration limit = STOP_LIMIT);
 
-  // Commands accepted and not yet delivered.
+  // Commands accepted whose answer, or the notice in its place, is not yet delivered.
   std::size_t in_flight() const { return in_flight_.load(); }
 
   // Tells the users whose answers are not on their way ANSWER_IN_TIME after their command that
