@@ -35,7 +35,7 @@ namespace leap_bot {
 inline constexpr std::size_t COMMAND_WORKERS = 8;
 // Commands waiting for a worker, at most: beyond it the user is told at once that the bot is busy.
 // Below it the queue is as long as the recent time per answer allows within the interaction's
-// token (Admission): at a few milliseconds an answer, all of it; at a minute, a few dozen.
+// token (Admission): at a few milliseconds an answer, all of it; at a minute, about a hundred.
 inline constexpr std::size_t COMMAND_QUEUE_LENGTH = 1000;
 // Threads and queue of the market-data lookups behind autocomplete: one per symbol at a time,
 // and those that find no room answer no choices.
