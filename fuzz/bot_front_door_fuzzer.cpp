@@ -372,8 +372,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_config(std::span(parts).subspan(7, 5), registering);
   check_command_line(parts[6]);
 
-  // Caches and the rate limit start afresh for each input.
-  harness.clock.sleep_for(std::chrono::minutes(2));
+  // Caches, the rate limit and the interactions already answered start afresh for each input.
+  harness.clock.sleep_for(leap_bot::INTERACTION_MEMORY + std::chrono::minutes(1));
   {
     std::lock_guard lock(harness.market.mutex);
     harness.market.expirations = read_market(parts[6], (control[2] & 1) != 0);

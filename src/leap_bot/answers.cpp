@@ -22,7 +22,7 @@ Answer answer_of_result(const leap::LeapResult& result) {
   return answer;
 }
 
-Answer answer_request(const CommandRequest& request) {
+Answer answer_request(const CommandRequest& request, std::stop_token stop) {
   if (const auto* listing = std::get_if<ListingRequest>(&request)) {
     return answer_of_result(leap::list_leap_expirations(listing->symbol));
   }
@@ -30,7 +30,7 @@ Answer answer_request(const CommandRequest& request) {
     return answer_of_result(leap::evaluate_leap(evaluation->symbol, evaluation->strike,
                                                 evaluation->expiration, evaluation->contracts));
   }
-  return answer_comparison(std::get<ComparisonRequest>(request).symbol);
+  return answer_comparison(std::get<ComparisonRequest>(request).symbol, std::move(stop));
 }
 
 }  // namespace leap_bot

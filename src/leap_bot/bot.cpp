@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <condition_variable>
+#include <vector>
+
 #include "leap_bot/answers.hpp"
 #include "leap_bot/responses.hpp"
 
@@ -11,6 +14,17 @@ namespace {
 constexpr const char* kBusy =
     "The bot has more questions than it can answer right now. Try again in a minute.";
 constexpr const char* kFailed = "\u274C Something went wrong while answering. Try again later.";
+constexpr const char* kLate =
+    "\u231B The bot could not finish this answer in time. Try again later.";
+constexpr const char* kRestarting = "The bot is restarting. Try again in a minute.";
+
+// How often the bot looks for answers that will not be in time.
+constexpr std::chrono::seconds kWatchPeriod{1};
+
+std::string busy_text(std::chrono::seconds wait) {
+  return "The bot has more questions than it can answer in time right now. Try again in " +
+         std::to_string(wait.count()) + (wait.count() == 1 ? " second." : " seconds.");
+}
 
 HttpAnswer json_answer(std::string body) {
   return {200, std::move(body)};
@@ -20,8 +34,12 @@ HttpAnswer refusal(int status) {
   return {status, {}};
 }
 
-BotServices with_defaults(BotServices services) {
-  if (!services.answer) services.answer = answer_request;
+BotServices with_defaults(BotServices services, std::stop_token stop) {
+  if (!services.answer) {
+    services.answer = [stop](const CommandRequest& request) {
+      return answer_request(request, stop);
+    };
+  }
   if (!services.expirations) {
     services.expirations = [](const std::string& symbol) {
       return leap::get_leap_expirations(symbol);
@@ -32,25 +50,103 @@ BotServices with_defaults(BotServices services) {
 
 }  // namespace
 
-Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services)
+struct Bot::Ticket {
+  enum class State { queued, computing, delivering, told };
+  std::string id;
+  std::string token;
+  CommandRequest request;
+  Clock::TimePoint arrived;
+  State state = State::queued;  // under tickets_mutex_
+};
+
+Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services,
+         std::shared_ptr<InteractionRegistry> interactions)
     : application_id_(config.application_id),
       clock_(clock),
       signature_(config.public_key),
-      services_(with_defaults(std::move(services))),
+      services_(with_defaults(std::move(services), stop_.get_token())),
       sender_(transport, clock, config.api_url, config.application_id),
       rate_limit_(clock),
       answers_(clock),
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
-      command_pool_(COMMAND_WORKERS, COMMAND_QUEUE_LENGTH) {}
+      interactions_(interactions ? std::move(interactions)
+                                 : std::make_shared<InMemoryInteractionRegistry>(clock)),
+      admission_(COMMAND_WORKERS),
+      refusals_(clock),
+      delivery_pool_(DELIVERY_WORKERS, DELIVERY_QUEUE_LENGTH),
+      command_pool_(COMMAND_WORKERS, COMMAND_QUEUE_LENGTH),
+      watch_([this](std::stop_token stop) {
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        while (!stop.stop_requested()) {
+          never.wait_for(lock, stop, kWatchPeriod, [] { return false; });
+          if (!stop.stop_requested()) check_in_time();
+        }
+      }) {}
 
 Bot::~Bot() {
   stop();
 }
 
-void Bot::stop() {
-  command_pool_.stop();
+bool Bot::stop(std::chrono::steady_clock::duration limit) {
+  std::lock_guard once(stop_mutex_);
+  if (stopped_) return *stopped_;
+  const auto began = std::chrono::steady_clock::now();
+  stopping_ = true;
+  watch_.request_stop();
+  if (watch_.joinable()) watch_.join();
   lookup_pool_.stop();
+
+  command_pool_.close();
+  tell_instead([](const Ticket& ticket) { return ticket.state == Ticket::State::queued; },
+               kRestarting);
+  command_pool_.drop_queued();
+  const auto finishing = limit > 2 * STOP_NOTICE_TIME ? limit - STOP_NOTICE_TIME : limit / 2;
+  const bool computed = command_pool_.wait_idle(finishing);
+  stop_.request_stop();
+  tell_instead([](const Ticket&) { return true; }, kRestarting);
+
+  delivery_pool_.close();
+  const auto spent = std::chrono::steady_clock::now() - began;
+  const bool delivered = delivery_pool_.wait_idle(limit > spent ? limit - spent : limit.zero());
+  if (auto line = refusals_.report_now()) spdlog::info("{}", *line);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  if (!computed) {
+    spdlog::warn("stopping with answers still under way after {} s; their users were told",
+                 seconds);
+  }
+  if (!delivered) {
+    spdlog::warn("stopping with the messages of {} interactions still being sent after {} s",
+                 in_flight(), seconds);
+  }
+  stopped_ = computed && delivered;
+  return *stopped_;
+}
+
+void Bot::check_in_time() {
+  const auto now = clock_.now();
+  tell_instead([now](const Ticket& ticket) { return now - ticket.arrived >= ANSWER_IN_TIME; },
+               kLate);
+  if (auto line = refusals_.report()) spdlog::warn("{}", *line);
+}
+
+void Bot::tell_instead(const std::function<bool(const Ticket&)>& which, const char* text) {
+  std::vector<std::shared_ptr<Ticket>> told;
+  {
+    std::lock_guard lock(tickets_mutex_);
+    for (const auto& [id, ticket] : tickets_) {
+      const bool waiting =
+          ticket->state == Ticket::State::queued || ticket->state == Ticket::State::computing;
+      if (!waiting || !which(*ticket)) continue;
+      ticket->state = Ticket::State::told;
+      told.push_back(ticket);
+    }
+  }
+  if (told.empty()) return;
+  const auto notice = std::make_shared<const Answer>(Answer{{text, {}}});
+  for (const auto& ticket : told) deliver(ticket, notice);
 }
 
 HttpAnswer Bot::handle(std::string_view signature, std::string_view timestamp,
@@ -80,8 +176,14 @@ HttpAnswer Bot::handle(std::string_view signature, std::string_view timestamp,
     return refusal(400);
   }
   switch (static_cast<InteractionType>(interaction.type)) {
-    case InteractionType::application_command:
-      return command(interaction, arrived);
+    case InteractionType::application_command: {
+      if (auto first = interactions_->claim(interaction.id)) {
+        return json_answer(first->empty() ? deferred_response() : std::move(*first));
+      }
+      auto answer = command(interaction, arrived);
+      interactions_->remember(interaction.id, answer.body);
+      return answer;
+    }
     case InteractionType::autocomplete:
       return autocomplete(interaction);
     default:
@@ -90,38 +192,101 @@ HttpAnswer Bot::handle(std::string_view signature, std::string_view timestamp,
 }
 
 HttpAnswer Bot::command(const Interaction& interaction, Clock::TimePoint arrived) {
+  if (stopping_) return refuse(Refusal::restarting, kRestarting);
   auto read = read_command(interaction);
   if (const auto* usage = std::get_if<UsageError>(&read)) {
     return json_answer(ephemeral_response(usage->text));
   }
   if (const auto wait = rate_limit_.admit(interaction.user_id)) {
-    return json_answer(ephemeral_response("You can start " + std::to_string(COMMANDS_PER_WINDOW) +
-                                          " commands a minute. Try again in " +
-                                          std::to_string(wait->count()) +
-                                          (wait->count() == 1 ? " second." : " seconds.")));
+    return refuse(Refusal::rate_limited, "You can start " + std::to_string(COMMANDS_PER_WINDOW) +
+                                             " commands a minute. Try again in " +
+                                             std::to_string(wait->count()) +
+                                             (wait->count() == 1 ? " second." : " seconds."));
+  }
+  auto ticket = std::make_shared<Ticket>(
+      Ticket{interaction.id, interaction.token, std::get<CommandRequest>(read), arrived});
+  {
+    std::lock_guard lock(tickets_mutex_);
+    std::size_t ahead = 0;
+    for (const auto& [id, other] : tickets_) {
+      ahead += other->state == Ticket::State::queued || other->state == Ticket::State::computing;
+    }
+    if (const auto wait = admission_.wait_before_admitted(ahead)) {
+      return refuse(Refusal::busy, busy_text(*wait));
+    }
+    tickets_.emplace(ticket->id, ticket);
   }
   ++in_flight_;
-  const bool accepted =
-      command_pool_.try_submit([this, interaction, request = std::get<CommandRequest>(read),
-                                arrived] { run(interaction, request, arrived); });
-  if (!accepted) {
+  if (!command_pool_.try_submit([this, ticket] { run(ticket); })) {
+    {
+      std::lock_guard lock(tickets_mutex_);
+      tickets_.erase(ticket->id);
+    }
     --in_flight_;
-    spdlog::warn("interaction {}: the command queue is full", interaction.id);
-    return json_answer(ephemeral_response(kBusy));
+    return refuse(stopping_ ? Refusal::restarting : Refusal::queue_full,
+                  stopping_ ? kRestarting : kBusy);
   }
   return json_answer(deferred_response());
 }
 
-void Bot::run(const Interaction& interaction, const CommandRequest& request,
-              Clock::TimePoint arrived) {
+HttpAnswer Bot::refuse(Refusal refusal, const std::string& text) {
+  refusals_.add(refusal);
+  if (auto line = refusals_.report()) spdlog::warn("{}", *line);
+  return json_answer(ephemeral_response(text));
+}
+
+void Bot::run(const std::shared_ptr<Ticket>& ticket) {
+  {
+    std::lock_guard lock(tickets_mutex_);
+    if (ticket->state != Ticket::State::queued) return;  // told instead
+    ticket->state = Ticket::State::computing;
+  }
+  if (!still_in_time(ticket)) return;
+  const auto started = clock_.now();
   std::shared_ptr<const Answer> answer;
   try {
-    answer = answers_.get(request_key(request), [&] { return services_.answer(request); });
+    answer = answers_.get(request_key(ticket->request),
+                          [&] { return services_.answer(ticket->request); });
   } catch (const std::exception& e) {
-    spdlog::warn("interaction {}: the answer failed: {}", interaction.id, e.what());
+    spdlog::warn("interaction {}: the answer failed: {}", ticket->id, e.what());
     answer = std::make_shared<const Answer>(Answer{{kFailed, {}}});
   }
-  sender_.deliver(interaction.id, interaction.token, *answer, arrived);
+  admission_.answered(clock_.now() - started);
+  if (!still_in_time(ticket)) return;
+  {
+    std::lock_guard lock(tickets_mutex_);
+    if (ticket->state != Ticket::State::computing) return;  // told instead meanwhile
+    ticket->state = Ticket::State::delivering;
+  }
+  deliver(ticket, std::move(answer));
+}
+
+bool Bot::still_in_time(const std::shared_ptr<Ticket>& ticket) {
+  if (clock_.now() - ticket->arrived < ANSWER_IN_TIME) return true;
+  {
+    std::lock_guard lock(tickets_mutex_);
+    if (ticket->state != Ticket::State::computing) return false;  // told already
+    ticket->state = Ticket::State::told;
+  }
+  deliver(ticket, std::make_shared<const Answer>(Answer{{kLate, {}}}));
+  return false;
+}
+
+void Bot::deliver(const std::shared_ptr<Ticket>& ticket, std::shared_ptr<const Answer> answer) {
+  auto send = [this, ticket, answer = std::move(answer)] {
+    sender_.deliver(ticket->id, ticket->token, *answer, ticket->arrived);
+    finish(*ticket);
+  };
+  // A full (or closed) delivery queue: this thread sends it, which slows the intake instead of
+  // losing the answer.
+  if (!delivery_pool_.try_submit(send)) send();
+}
+
+void Bot::finish(const Ticket& ticket) {
+  {
+    std::lock_guard lock(tickets_mutex_);
+    tickets_.erase(ticket.id);
+  }
   --in_flight_;
 }
 

@@ -6,8 +6,10 @@
 
 namespace leap_bot {
 
-Answer answer_comparison(std::string_view symbol) {
-  const auto comparison = leap::compare_leaps(symbol);
+Answer answer_comparison(std::string_view symbol, std::stop_token stop) {
+  leap::CompareOptions options;
+  options.stop = std::move(stop);
+  const auto comparison = leap::compare_leaps(symbol, options);
   const std::string text = leap::format_comparison(comparison);
   if (!comparison.message.empty()) return {{text, {}}};
   Answer answer;

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -89,9 +90,16 @@ int serve(const leap_bot::Config& config) {
   spdlog::info("stopping");
   front.stop();
   server.join();
+  const bool finished = bot.stop();
   clock.interrupt();
-  bot.stop();
-  return served ? 0 : 1;
+  const int status = served ? 0 : 1;
+  if (!finished) {
+    // Their users were told; what still runs (a market or Discord request) is not waited for.
+    spdlog::default_logger()->flush();
+    std::fflush(stdout);
+    std::_Exit(status);
+  }
+  return status;
 }
 
 int register_commands(const leap_bot::Config& config, const std::string& guild) {

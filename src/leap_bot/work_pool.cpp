@@ -2,7 +2,8 @@
 
 namespace leap_bot {
 
-WorkPool::WorkPool(std::size_t workers, std::size_t queue_length) : queue_length_(queue_length) {
+WorkPool::WorkPool(std::size_t workers, std::size_t queue_length)
+    : workers_(workers), queue_length_(queue_length) {
   threads_.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }
@@ -14,19 +15,41 @@ WorkPool::~WorkPool() {
 bool WorkPool::try_submit(std::function<void()> job) {
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ || queue_.size() >= queue_length_) return false;
+    if (closed_ || queue_.size() >= queue_length_) return false;
     queue_.push_back(std::move(job));
   }
   changed_.notify_one();
   return true;
 }
 
+void WorkPool::close() {
+  std::lock_guard lock(mutex_);
+  closed_ = true;
+}
+
+std::size_t WorkPool::drop_queued() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(queue_);
+    if (running_ == 0) idle_.notify_all();
+  }
+  return dropped.size();  // destroyed outside the lock: a job's captures may take locks
+}
+
+bool WorkPool::wait_idle(std::chrono::steady_clock::duration limit) {
+  std::unique_lock lock(mutex_);
+  return idle_.wait_for(lock, limit, [this] { return queue_.empty() && running_ == 0; });
+}
+
 void WorkPool::stop() {
   {
     std::lock_guard lock(mutex_);
     if (stopping_ && threads_.empty()) return;
+    closed_ = true;
     stopping_ = true;
   }
+  drop_queued();
   changed_.notify_all();
   for (auto& thread : threads_) {
     if (thread.joinable()) thread.join();
@@ -45,11 +68,15 @@ void WorkPool::work() {
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and nothing left
+      if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      ++running_;
     }
     job();
+    job = nullptr;
+    std::lock_guard lock(mutex_);
+    if (--running_ == 0 && queue_.empty()) idle_.notify_all();
   }
 }
 

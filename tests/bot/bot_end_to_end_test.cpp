@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <future>
 #include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <leap/quote_text.hpp>
@@ -15,6 +16,7 @@
 
 #include "bot_process.hpp"
 #include "fake_discord.hpp"
+#include "leap_bot/comparison_answer.hpp"
 #include "leap_common/dates.hpp"
 #include "leap_detail/unicode.hpp"
 #include "market_fixture.hpp"
@@ -43,6 +45,11 @@ json scenario() {
   json down = demo["symbols"]["NVDA"];
   down["faults"] = json::array({{{"request", "expirations"}, {"kind", "malformed"}}});
   demo["symbols"]["DOWN"] = down;
+  // SLOW0 to SLOW23: a market that takes 15 s for each list of expirations.
+  json slow = demo["symbols"]["NVDA"];
+  slow["faults"] =
+      json::array({{{"request", "expirations"}, {"kind", "slow"}, {"delay_ms", 15000}}});
+  for (int i = 0; i < 24; ++i) demo["symbols"]["SLOW" + std::to_string(i)] = slow;
   return demo;
 }
 
@@ -298,6 +305,64 @@ TEST_F(BotEndToEnd, DiscordFaultsStillDeliverOnceAndInOrder) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(discord.calls_for("gone").size(), 1u);  // no follow-up after the refusal
   EXPECT_THAT(bot.log(), HasSubstr("answered 404"));
+}
+
+TEST_F(BotEndToEnd, AReplayedInteractionIsPostedOnceWithTheSameFirstResponse) {
+  const json listing = fake_discord::command_interaction(
+      "1900000000000000001", "replay", "1700000000000000005", "leap", {{"symbol", "MANY"}});
+  const auto first = send(listing);
+  EXPECT_EQ(first, json::parse(R"({"type":5})"));
+  EXPECT_EQ(send(listing), first);
+  // The same body delivered three times at once.
+  const json at_once = fake_discord::command_interaction(
+      "1900000000000000002", "at-once", "1700000000000000006", "leap", {{"symbol", "MANY"}});
+  std::vector<std::future<json>> sends;
+  for (int i = 0; i < 3; ++i) {
+    sends.push_back(std::async(std::launch::async, [&] { return send(at_once); }));
+  }
+  for (auto& sent : sends) EXPECT_EQ(sent.get(), json::parse(R"({"type":5})"));
+
+  const auto expected = leap::format_leap_result(leap::list_leap_expirations("MANY"));
+  EXPECT_EQ(contents(messages("replay", 2)), expected);
+  EXPECT_EQ(contents(messages("at-once", 2)), expected);
+  std::this_thread::sleep_for(500ms);  // room for any (wrong) second delivery to show
+  EXPECT_EQ(discord.calls_for("replay").size(), 2u);
+  EXPECT_EQ(discord.calls_for("at-once").size(), 2u);
+}
+
+TEST_F(BotEndToEnd, TermUnderASlowMarketEndsWithinItsLimitAndTellsEveryUser) {
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 24; ++i) {  // 8 waiting on the market, 16 queued
+    tokens.push_back("slow" + std::to_string(i));
+    EXPECT_EQ(command(tokens.back(), "leap", {{"symbol", "SLOW" + std::to_string(i)}},
+                      std::to_string(1700000000000000100ULL + i))["type"],
+              5);
+  }
+  std::this_thread::sleep_for(500ms);  // the workers have asked the market
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(bot.stop(60s), 0);
+  // Its limit is 10 s; this bound only says that it ended on its own, long before 15 s per
+  // queued answer would have.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 40s);
+  for (const auto& token : tokens) {
+    const auto told = fake_discord::accepted(discord.calls_for(token));
+    ASSERT_EQ(told.size(), 1u) << token;
+    EXPECT_EQ(told[0].kind, "edit");
+    EXPECT_EQ(told[0].payload["content"], "The bot is restarting. Try again in a minute.");
+  }
+}
+
+// The bot's stop reaches a comparison: once stopped, it asks the market for nothing more.
+TEST_F(BotEndToEnd, AStoppedComparisonAsksTheMarketNothing) {
+  std::stop_source stop;
+  stop.request_stop();
+  const long before = market.server.stats().requests;
+  const auto answer = answer_comparison("NVDA", stop.get_token());
+  EXPECT_EQ(market.server.stats().requests, before);
+  ASSERT_EQ(answer.size(), 1u);
+  EXPECT_THAT(answer[0].content, Not(HasSubstr("```")));
+  EXPECT_GT(answer_comparison("NVDA").size(), 1u);  // the same, not stopped: the table
+  EXPECT_GT(market.server.stats().requests, before);
 }
 
 TEST_F(BotEndToEnd, StopsCleanlyOnTerm) {

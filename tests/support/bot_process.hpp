@@ -1,6 +1,7 @@
 #ifndef LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
 #define LEAP_TESTS_SUPPORT_BOT_PROCESS_HPP
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -17,8 +18,10 @@ class BotProcess {
   const std::string& endpoint() const { return endpoint_; }  // http://127.0.0.1:PORT/interactions
   std::string base() const;                                  // http://127.0.0.1:PORT
   pid_t pid() const { return process_.pid(); }
-  // Stops it (if running) and returns its exit status.
-  int stop() { return process_.stop(); }
+  // Stops it (if running) and returns its exit status; SIGKILL once `grace` has passed.
+  int stop(std::chrono::milliseconds grace = std::chrono::seconds(10)) {
+    return process_.stop(grace);
+  }
   std::string log() const { return process_.err(); }  // what it wrote to standard error
 
  private:

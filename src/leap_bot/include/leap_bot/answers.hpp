@@ -2,6 +2,7 @@
 #define LEAP_BOT_ANSWERS_HPP
 
 #include <leap/leap.hpp>
+#include <stop_token>
 
 #include "leap_bot/command.hpp"
 #include "leap_bot/message.hpp"
@@ -13,8 +14,8 @@ namespace leap_bot {
 Answer answer_of_result(const leap::LeapResult& result);
 
 // Asks the library (and so the market data) and turns what it says into messages. Blocks; may be
-// called from any thread.
-Answer answer_request(const CommandRequest& request);
+// called from any thread. A comparison asks for nothing more once `stop` is requested.
+Answer answer_request(const CommandRequest& request, std::stop_token stop = {});
 
 }  // namespace leap_bot
 
