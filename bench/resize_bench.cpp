@@ -120,7 +120,15 @@ struct ShownView {
     resize(room);
     settle();
   }
-  void resize(QSize room) { view->resize(room + margin); }
+  void resize(QSize room) {
+    view->resize(room + margin);
+    // The foot under the chart takes its height for the width: once more when that changed.
+    const QSize now = view->findChild<QScrollArea*>()->size();
+    if (now != room) {
+      margin += room - now;
+      view->resize(room + margin);
+    }
+  }
   // Runs the event loop until the newest picture is on show.
   bool settle() const {
     const QDeadlineTimer deadline(10'000);

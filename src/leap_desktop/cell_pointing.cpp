@@ -13,7 +13,7 @@ const QString CHART_FIT_HINT = QStringLiteral(
     "size.");
 
 QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cell,
-                     double total_cost) {
+                     double total_cost, bool brief) {
   const auto& column = grid.columns[static_cast<std::size_t>(cell.column)];
   const double price = grid.prices[static_cast<std::size_t>(cell.row)];
   const double profit =
@@ -21,6 +21,7 @@ QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cel
   QString text = money_text(price) + " on " + QString::fromStdString(column.date) + ", " +
                  QString::number(column.days_left) + (column.days_left == 1 ? " day" : " days") +
                  " left: " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
+  if (brief) return text;
   if (total_cost > 0) {
     const double share = profit / total_cost * 100.0;
     // A loss too small to show as a share reads 0.0 %, not -0.0 %.
@@ -28,6 +29,7 @@ QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cel
         share < 0 && share > -0.05 ? percent_text(0.0) : percent_text(share, 1, true);
     text += " (" + share_text + " of cost)";
   }
+  if (grid.dividend_yield) text += "; dividend yield " + percent_text(*grid.dividend_yield, 2);
   return text;
 }
 
