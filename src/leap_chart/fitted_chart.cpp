@@ -190,17 +190,23 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
     const ChartFont regular = fonts.font(cell, false);
     const ChartFont small = fonts.font(least, false);
     Across across;
+    // The tags' width, long and short.
+    std::array<double, 2> tag_widths{};
     for (const bool short_tags : {false, true}) {
-      const std::vector<std::string> tags = row_tags(seen, grid.prices, short_tags);
-      double tag_width = 0.0;
-      for (const std::string& tag : tags) tag_width = std::max(tag_width, small.text_width(tag));
-      for (const auto [whole, compact, bold_values, plain] :
-           std::array<std::array<bool, 4>, 6>{{{false, false, true, false},
-                                               {true, false, true, false},
-                                               {true, false, false, false},
-                                               {true, true, true, false},
-                                               {true, true, false, false},
-                                               {true, true, false, true}}}) {
+      for (const std::string& tag : row_tags(seen, grid.prices, short_tags)) {
+        tag_widths[short_tags] = std::max(tag_widths[short_tags], small.text_width(tag));
+      }
+    }
+    // Shorter tags first, then the labels, each step losing less than the next.
+    for (const auto [whole, compact, bold_values, plain] :
+         std::array<std::array<bool, 4>, 6>{{{false, false, true, false},
+                                             {true, false, true, false},
+                                             {true, false, false, false},
+                                             {true, true, true, false},
+                                             {true, true, false, false},
+                                             {true, true, false, true}}}) {
+      for (const bool short_tags : {false, true}) {
+        const double tag_width = tag_widths[short_tags];
         across = {whole, compact, bold_values, plain, short_tags, DateForm::bold_line,
                   0.0,   0,       0,           false};
         for (double price : grid.prices) {
