@@ -261,6 +261,11 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
     return used;
   };
 
+  // A row holds its digits (three quarters of the size), the white lines between the cells and
+  // a pixel to spare.
+  const auto least_row_height = [r](int size) {
+    return static_cast<int>(std::ceil(0.75 * size)) + at_least(2, 2 * r) + 1;
+  };
   const int preferred = std::clamp(at_least(least, 24 * scale), least, at_least(least, 20 * r));
   int cell = least;
   Detail detail = kDetails.back();
@@ -270,7 +275,7 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
     const Across trial = lay_across(size);
     if (!trial.fits && size > least) continue;
     for (const Detail& candidate : kDetails) {
-      const int rows_height = rows * (size + at_least(2, 2 * r));
+      const int rows_height = rows * least_row_height(size);
       if (height_besides_rows(size, candidate, trial.dates) + rows_height <= height) {
         cell = size;
         detail = candidate;
@@ -280,12 +285,22 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
       }
     }
   }
+  // A picture smaller than any window gives: smaller text rather than rows over each other.
+  for (int size = least - 1; size >= at_least(6, 6 * r) && !chosen; --size) {
+    const Across trial = lay_across(size);
+    const Detail& barest = kDetails.back();
+    if (height_besides_rows(size, barest, trial.dates) + rows * least_row_height(size) <= height) {
+      cell = size;
+      across = trial;
+      chosen = true;
+    }
+  }
 
   const auto [title_size, subtitle_size, small_size] = sizes_for(cell);
   const ChartFont title_font = fonts.font(title_size, true);
   const ChartFont subtitle_font = fonts.font(subtitle_size, false);
   const ChartFont small_font = fonts.font(small_size, false);
-  const ChartFont tag_font = fonts.font(least, false);
+  const ChartFont tag_font = fonts.font(std::min(least, cell), false);
   const ChartFont bold = fonts.font(cell, true);
   const ChartFont regular = fonts.font(cell, false);
   const ChartFont& value_font = across.bold_values ? bold : regular;
@@ -352,9 +367,10 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
   }
   // "Stock price" over the prices, where it fits beside the headings.
   for (const std::string_view heading : {STOCK_PRICE_HEADING, std::string_view("Price")}) {
-    const ChartFont heading_font = fonts.font(least, true);
+    const int heading_size = std::min(least, cell);
+    const ChartFont heading_font = fonts.font(heading_size, true);
     if (heading_font.text_width(heading) <= across.grid_left - margin - gap) {
-      drawer.draw(TextRole::heading, heading_font, least, std::string(heading), margin,
+      drawer.draw(TextRole::heading, heading_font, heading_size, std::string(heading), margin,
                   (heading_top + y) / 2, CHART_DARK_INK);
       break;
     }
@@ -397,8 +413,8 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
                      profit >= 0 ? CHART_PROFIT_INK : CHART_LOSS_INK);
     }
     if (!tags[row].empty()) {
-      drawer.draw(TextRole::mark, tag_font, least, tags[row], across.grid_right + gap / 2.0, middle,
-                  CHART_HIGHLIGHT);
+      drawer.draw(TextRole::mark, tag_font, std::min(least, cell), tags[row],
+                  across.grid_right + gap / 2.0, middle, CHART_HIGHLIGHT);
     }
   }
   if (plan.marks.date_line_column) {

@@ -574,9 +574,14 @@ void ProfitChartView::update_readout() {
   zoom_level_->setToolTip(zoom_ ? QString() : QStringLiteral("Fitted to the view"));
   const QString text = readout_text();
   // Too long for its line, a cell's reading keeps its price, date and profit whole.
-  const bool brief = cell_ && grid_ && setup_ && error_.isEmpty() &&
-                     readout_->fontMetrics().horizontalAdvance(text) > readout_->width();
-  readout_->set_full_text(brief ? cell_readout(*grid_, *cell_, setup_->total_cost, true) : text);
+  QString shown = text;
+  if (cell_ && grid_ && setup_ && error_.isEmpty()) {
+    for (const ReadoutLength length : {ReadoutLength::without_share, ReadoutLength::brief}) {
+      if (readout_->fontMetrics().horizontalAdvance(shown) <= readout_->width()) break;
+      shown = cell_readout(*grid_, *cell_, setup_->total_cost, length);
+    }
+  }
+  readout_->set_full_text(shown);
   // What a screen reader says for the chart: the cell it reads.
   setAccessibleDescription(text);
 }

@@ -224,6 +224,20 @@ TEST(FittedPicture, DividendYieldPricesTheGridAndIsNamed) {
   EXPECT_THROW(profit_chart_grid(setup, {.dividend_yield = 25.0}), std::invalid_argument);
 }
 
+// Below any window's picture the text shrinks to its rows rather than run over them.
+TEST(FittedPicture, ATinyPictureKeepsItsRowsApart) {
+  const FittedProfitPicture picture = fitted(at_the_money_example(), 570, 448, {}, 2.0);
+  const ChartGrid& grid = picture.picture.grid;
+  for (const DrawnText& text : picture.texts) {
+    if (text.role != TextRole::cell && text.role != TextRole::price) continue;
+    const double middle = (text.ink.top + text.ink.bottom) / 2.0;
+    const auto cell = hit_test(grid, grid.outer().left + 1, middle);
+    ASSERT_TRUE(cell) << text.text;
+    EXPECT_GE(text.ink.top, grid.row_edges[cell->row] - 1) << text.text;
+    EXPECT_LE(text.ink.bottom, grid.row_edges[cell->row + 1] + 1) << text.text;
+  }
+}
+
 TEST(FittedPicture, RejectsSidesOutsideItsRange) {
   EXPECT_THROW(fitted(at_the_money_example(), 99, 300), std::invalid_argument);
   EXPECT_THROW(fitted(at_the_money_example(), 300, 8000), std::invalid_argument);
