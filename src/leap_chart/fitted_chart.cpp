@@ -245,10 +245,12 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
   };
 
   // Down the picture: the rows' least height and everything else.
+  // The lesser lines are never larger than the cells.
   const auto sizes_for = [&](int cell) {
+    const int floor = std::min(least, cell);
     return std::array<int, 3>{std::max(cell + at_least(2, 2 * r), at_least(1, 34 * scale)),
-                              std::max(least, at_least(1, 20 * scale)),
-                              std::max(least, at_least(1, 14 * scale))};
+                              std::max(floor, at_least(1, 20 * scale)),
+                              std::max(floor, at_least(1, 14 * scale))};
   };
   const auto height_besides_rows = [&](int cell, const Detail& detail, DateForm dates) {
     const auto [title_size, subtitle_size, small_size] = sizes_for(cell);
