@@ -215,7 +215,7 @@ void BM_RenderWhatIf(benchmark::State& state) {
   for (auto _ : state) {
     volatility = volatility >= 60.0 ? 20.0 : volatility + 0.5;
     leap_chart::ProfitPicture picture = leap_chart::render_profit_picture(
-        setup, {.implied_vol = volatility, .date_line = 100}, scale);
+        setup, {.implied_vol = volatility, .date_line = 100, .dividend_yield = {}}, scale);
     benchmark::DoNotOptimize(picture.image.rgb.data());
   }
   state.SetLabel("$150 at-the-money call, 365 days; new IV and a date line each time");

@@ -1,7 +1,8 @@
 // Showing the chart in the window at a new size: the PNG decode, the Lanczos scaling, the
 // hand-over to the screen, the whole rescale as the earlier label-based view did it on the UI
-// thread at every size change, and the chart view of now, which decodes once and scales on a
-// worker: what a size change costs the UI thread, and how long until the new picture shows.
+// thread at every size change, and the chart view of now, which lays the chart out anew for its
+// box on a worker: what a size change costs the UI thread, and how long until the new picture
+// shows and is painted.
 // The chart is 1840 x 1446; a room of 932 x 735 shows it at 920 x 723, one of 1852 x 1458 at
 // its own size. Times are wall-clock: the Lanczos filters are built on a second thread while
 // the rows are unfiltered.
@@ -120,7 +121,15 @@ struct ShownView {
     resize(room);
     settle();
   }
-  void resize(QSize room) { view->resize(room + margin); }
+  void resize(QSize room) {
+    view->resize(room + margin);
+    // The foot under the chart takes its height for the width: once more when that changed.
+    const QSize now = view->findChild<QScrollArea*>()->size();
+    if (now != room) {
+      margin += room - now;
+      view->resize(room + margin);
+    }
+  }
   // Runs the event loop until the newest picture is on show.
   bool settle() const {
     const QDeadlineTimer deadline(10'000);
@@ -154,7 +163,7 @@ BENCHMARK(BM_ResizeOnUiThreadNow)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// From a change of size to the new picture on show: the worker scales the PNG decoded once.
+// From a change of size to the new picture on show: the worker lays the chart out for it.
 void BM_ResizeToPictureNow(benchmark::State& state) {
   const QSize room(label_size(state).width, label_size(state).height);
   ShownView shown(room);
@@ -174,6 +183,30 @@ BENCHMARK(BM_ResizeToPictureNow)
     ->Args({1000, 700})
     ->Args({924, 742})  // 912 x 717: a width that is a multiple of 16
     ->Args({1852, 1458})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// From a change of size to the fitted chart, laid out anew for its box, painted on screen: the
+// rooms the chart gets in windows of 980 x 680, 1280 x 820 and 1920 x 1080.
+void BM_ResizeToPaintedChart(benchmark::State& state) {
+  const QSize room(label_size(state).width, label_size(state).height);
+  ShownView shown(room);
+  const QSize sizes[] = {room, room - QSize(0, 1)};
+  int next = 1;
+  for (auto _ : state) {
+    shown.resize(sizes[next]);
+    next = 1 - next;
+    if (!shown.settle()) state.SkipWithError("no picture");
+    benchmark::DoNotOptimize(shown.view->grab());
+  }
+  const QSize picture = shown.view->picture().size();
+  state.counters["shown_width"] = picture.width();
+  state.counters["shown_height"] = picture.height();
+}
+BENCHMARK(BM_ResizeToPaintedChart)
+    ->Args({417, 330})
+    ->Args({674, 532})
+    ->Args({969, 764})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

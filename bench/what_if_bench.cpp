@@ -1,5 +1,6 @@
-// From a change of the what-if volatility control to the new picture painted at 920 x 723: the
-// signal, the draw on the worker, the way back to the UI thread and a paint of the view.
+// From a change of the what-if volatility control to the new picture painted at 920 x 723, laid
+// out for that size: the signal, the draw on the worker, the way back to the UI thread and a
+// paint of the view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -25,9 +25,13 @@ struct WhatIf {
   // first and last column. The column's headings are drawn in the highlight colour and the
   // column gets a 3-pixel outline.
   std::optional<int> date_line;
+  // A continuous dividend yield in percent a year (1.5 is 1.5 %), 0 to
+  // leap::MAX_DIVIDEND_YIELD_PCT: the model prices with it, as the analysis does, and the
+  // subtitle names it. Empty: none, as the calculated chart assumes.
+  std::optional<double> dividend_yield;
 
   // No change from the calculated chart.
-  bool is_none() const { return !implied_vol && !date_line; }
+  bool is_none() const { return !implied_vol && !date_line && !dividend_yield; }
   friend bool operator==(const WhatIf&, const WhatIf&) = default;
 };
 
@@ -64,7 +68,8 @@ struct ChartGrid {
   // Neighbouring cells share the white line between them.
   std::vector<int> column_edges;
   std::vector<int> row_edges;
-  std::optional<int> date_line_column;  // the column a WhatIf date line marked
+  std::optional<int> date_line_column;   // the column a WhatIf date line marked
+  std::optional<double> dividend_yield;  // percent, the WhatIf's, that priced the profits
 
   PixelRect cell(int row, int column) const {
     return {column_edges[column], row_edges[row], column_edges[column + 1], row_edges[row + 1]};
@@ -86,6 +91,53 @@ struct ProfitPicture {
   RgbImage image;
   ChartGrid grid;
 };
+
+// What a fitted picture's text is, for reading its layout.
+enum class TextRole {
+  title,
+  brand,
+  subtitle,
+  legend,
+  footer,
+  heading,
+  date,
+  days_left,
+  price,
+  mark,
+  cell
+};
+
+// A text a fitted picture drew: its font's em size and its ink's bounding box, in picture pixels.
+struct DrawnText {
+  TextRole role = TextRole::cell;
+  std::string text;
+  int size = 0;
+  PixelRect ink;
+};
+
+struct FittedProfitPicture {
+  ProfitPicture picture;
+  std::vector<DrawnText> texts;
+};
+
+// The smallest em size, in points (picture pixels / pixel ratio), of the cell values, prices and
+// dates of a fitted picture: the least it draws them at.
+inline constexpr int FITTED_MIN_TEXT = 10;
+// From this picture width up (a 1280 x 820 window gives about 660) they are at least 11.
+inline constexpr int FITTED_LARGER_TEXT_WIDTH = 560;
+
+// The profit chart laid out for a picture of `width` x `height` pixels (what render_profit_picture
+// would show shrunk to that size): the same grid, its cell values, prices and dates at least
+// FITTED_MIN_TEXT pixels, the subtitle, legend and footer shortened or left out first where room
+// is short, and the rows of today's price, the strike and the breakeven tagged. The grid's
+// `scale` is width / CHART_WIDTH, so its cells map as a scaled picture's do. Throws as
+// render_profit_picture does, and std::invalid_argument for a side below 100 or above
+// CHART_WIDTH * MAX_PICTURE_SCALE. `pixel_ratio` is picture pixels per point of the screen (2 on
+// a screen of twice the density): the least text sizes are in points, so they grow with it.
+FittedProfitPicture render_fitted_profit_picture(
+    const leap::LeapSetup& setup, const WhatIf& what_if, int width, int height,
+    double pixel_ratio = 1.0, std::string_view branding = DEFAULT_BRANDING,
+    std::optional<std::chrono::year_month_day> today = {});
 
 // The profit chart as pixels, drawn directly at `scale` (1.0: 1840 x 1446; 0.5: 920 x 723; each
 // side rounded to the nearest pixel), with its grid. `today` defaults to the local date. Font

@@ -12,20 +12,19 @@
 namespace leap_chart {
 namespace {
 
-constexpr Rgb kBackground{247, 249, 252};
-constexpr Rgb kDarkInk{20, 28, 38};
-constexpr Rgb kMutedInk{74, 85, 104};
-constexpr Rgb kDaysInk{90, 100, 116};
-constexpr Rgb kProfitInk{18, 35, 29};
-constexpr Rgb kLossInk{70, 22, 22};
+constexpr Rgb kBackground = CHART_BACKGROUND;
+constexpr Rgb kDarkInk = CHART_DARK_INK;
+constexpr Rgb kMutedInk = CHART_MUTED_INK;
+constexpr Rgb kDaysInk = CHART_DAYS_INK;
+constexpr Rgb kProfitInk = CHART_PROFIT_INK;
+constexpr Rgb kLossInk = CHART_LOSS_INK;
 
 constexpr double kTextMargin = 40.0;
 constexpr double kRowLabelX = 30.0;
 // Labels sit this far above a cell's middle.
 constexpr double kLabelRise = 10.0;
 
-// The date line's headings and outline: a blue that reads on both the greens and the reds.
-constexpr Rgb kHighlight{29, 78, 216};
+constexpr Rgb kHighlight = CHART_HIGHLIGHT;
 constexpr int kDateLineWidth = 3;
 
 void draw_centred(Canvas& canvas, const ChartFont& font, std::string_view text, double left,
@@ -73,7 +72,8 @@ Canvas _draw_chart(const leap::LeapSetup& setup, std::string_view branding, cons
   canvas.draw_text(fonts.title, _title_text(setup), kTextMargin, 28, kDarkInk);
   canvas.draw_text(fonts.brand, branding,
                    CHART_WIDTH - fonts.brand.text_width(branding) - kTextMargin, 34, kMutedInk);
-  canvas.draw_text(fonts.subtitle, _subtitle_text(setup), kTextMargin, 78, kMutedInk);
+  canvas.draw_text(fonts.subtitle, _subtitle_text(setup, marks.dividend_yield), kTextMargin, 78,
+                   kMutedInk);
   canvas.draw_text(fonts.subtitle, LEGEND, kTextMargin, 112, kMutedInk);
   canvas.draw_text(fonts.header, STOCK_PRICE_HEADING, kRowLabelX, GRID_TOP - 44, kDarkInk);
 

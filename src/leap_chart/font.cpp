@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -93,6 +94,26 @@ double ChartFont::text_width(std::string_view utf8) const {
   cairo_text_extents_t extents;
   cairo_scaled_font_glyph_extents(scaled_.get(), glyphs.glyphs, glyphs.count, &extents);
   return extents.width;
+}
+
+ChartFont::Ink ChartFont::ink(std::string_view utf8) const {
+  if (is_builtin()) {
+    const auto rects = _builtin_ink(utf8);
+    if (rects.empty()) return {};
+    int left = rects.front().x, top = rects.front().y, right = left, bottom = top;
+    for (const InkRect& rect : rects) {
+      left = std::min(left, rect.x);
+      top = std::min(top, rect.y);
+      right = std::max(right, rect.x + rect.width);
+      bottom = std::max(bottom, rect.y + rect.height);
+    }
+    return {double(left), double(top), double(right - left), double(bottom - top)};
+  }
+  Glyphs glyphs;
+  to_glyphs(scaled_.get(), _well_formed(utf8), 0.0, ascent_, glyphs);
+  cairo_text_extents_t extents;
+  cairo_scaled_font_glyph_extents(scaled_.get(), glyphs.glyphs, glyphs.count, &extents);
+  return {extents.x_bearing, ascent_ + extents.y_bearing, extents.width, extents.height};
 }
 
 void ChartFont::draw(cairo_t* context, std::string_view utf8, double x, double y, Rgb ink) const {

@@ -77,7 +77,8 @@ ProfitGrid _profit_grid(const leap::LeapSetup& setup, Date today) {
   return _profit_grid(setup, _dates(setup.dte, 11, today));
 }
 
-ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates) {
+ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates,
+                        const leap::AnalysisOptions& options) {
   require_finite(setup.current_price, "current price");
   require_finite(setup.strike, "strike");
   require_finite(setup.implied_vol, "implied volatility");
@@ -91,7 +92,7 @@ ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> da
     std::vector<double> row;
     row.reserve(grid.dates.size());
     for (const ColumnDate& column : grid.dates) {
-      const double profit = leap::position_profit(setup, stock, setup.dte - column.offset);
+      const double profit = leap::position_profit(setup, stock, setup.dte - column.offset, options);
       row.push_back(leap::round_to(profit, 2));
     }
     grid.profits.push_back(std::move(row));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <leap/analysis.hpp>
 #include <leap/figures.hpp>
 
 #include "leap_common/numbers.hpp"
@@ -38,11 +39,52 @@ std::string held_volatility(const leap::LeapSetup& setup) {
 
 }  // namespace
 
-std::string _subtitle_text(const leap::LeapSetup& setup) {
-  return "Expiry " + setup.expiration + " | " + std::to_string(setup.contracts) + " contract" +
-         (setup.contracts == 1 ? "" : "s") + " | Premium $" + format_fixed(setup.premium, 2) +
-         " | Cost $" + format_fixed(setup.total_cost, 0, Grouping::thousands) + " | IV held at " +
-         held_volatility(setup);
+std::string _dividend_text(double dividend_yield) {
+  return "dividend yield " + format_fixed(dividend_yield, 2) + " %";
+}
+
+std::string _subtitle_text(const leap::LeapSetup& setup, std::optional<double> dividend_yield) {
+  std::string text = "Expiry " + setup.expiration + " | " + std::to_string(setup.contracts) +
+                     " contract" + (setup.contracts == 1 ? "" : "s") + " | Premium $" +
+                     format_fixed(setup.premium, 2) + " | Cost $" +
+                     format_fixed(setup.total_cost, 0, Grouping::thousands) + " | IV held at " +
+                     held_volatility(setup);
+  if (dividend_yield) text += " | " + _dividend_text(*dividend_yield);
+  return text;
+}
+
+std::string _short_subtitle_text(const leap::LeapSetup& setup,
+                                 std::optional<double> dividend_yield) {
+  std::string text = "Exp " + setup.expiration + " | " + std::to_string(setup.contracts) +
+                     " contract" + (setup.contracts == 1 ? "" : "s") + " | Cost $" +
+                     format_fixed(setup.total_cost, 0, Grouping::thousands) + " | IV " +
+                     format_fixed(leap::model_iv(setup).value_or(setup.implied_vol), 1) + "%";
+  if (dividend_yield) text += " | " + _dividend_text(*dividend_yield);
+  return text;
+}
+
+std::string _whole_price_label(double price) {
+  return "$" + format_fixed(price, 0, Grouping::thousands);
+}
+
+std::string _compact_value_label(double profit) {
+  const double size = std::abs(profit);
+  if (size >= 10'000'000.0)
+    return format_fixed(profit / 1'000'000.0, 0, Grouping::none, Sign::always) + "m";
+  if (size >= 1'000'000.0)
+    return format_fixed(profit / 1'000'000.0, 1, Grouping::none, Sign::always) + "m";
+  if (size >= 10'000.0)
+    return format_fixed(profit / 1'000.0, 0, Grouping::none, Sign::always) + "k";
+  return _value_label(profit);
+}
+
+std::pair<std::string, std::string> _column_date_lines(const ColumnDate& column, int dte) {
+  const unsigned day = static_cast<unsigned>(column.date.day());
+  char number[4];
+  std::snprintf(number, sizeof number, "%02u", day % 100);
+  if (column.offset == dte) return {"Exp", number};
+  const std::string label = _column_date_label(column, dte);
+  return {label.substr(0, 3), number};
 }
 
 std::string _column_date_label(const ColumnDate& column, int dte) {

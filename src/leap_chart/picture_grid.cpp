@@ -22,12 +22,16 @@ int interval_of(const std::vector<int>& edges, double value) {
 }  // namespace
 
 PicturePlan _plan_picture(const leap::LeapSetup& setup, const WhatIf& what_if, Date today) {
-  PicturePlan plan{_what_if_setup(setup, what_if), {}, {}};
+  PicturePlan plan{_what_if_setup(setup, what_if), {}, {}, {}};
+  if (what_if.dividend_yield) {
+    plan.marks.dividend_yield = what_if.dividend_yield;
+    plan.options.dividend_yield = *what_if.dividend_yield / 100.0;
+  }
   std::vector<ColumnDate> dates = _dates(setup.dte, 11, today);
   if (what_if.date_line) {
     plan.marks.date_line_column = _place_date_line(dates, *what_if.date_line, setup.dte, today);
   }
-  plan.grid = _profit_grid(plan.setup, std::move(dates));
+  plan.grid = _profit_grid(plan.setup, std::move(dates), plan.options);
   return plan;
 }
 
@@ -50,10 +54,11 @@ ChartGrid _chart_grid(const PicturePlan& plan, double scale) {
 
   ChartGrid out;
   out.scale = scale;
-  out.implied_vol = leap::model_iv(plan.setup).value_or(plan.setup.implied_vol);
+  out.implied_vol = leap::model_iv(plan.setup, plan.options).value_or(plan.setup.implied_vol);
   out.prices = grid.prices;
   out.profits = grid.profits;
   out.date_line_column = plan.marks.date_line_column;
+  out.dividend_yield = plan.marks.dividend_yield;
   for (const ColumnDate& date : grid.dates) {
     out.columns.push_back(
         {date.offset, plan.setup.dte - date.offset, leap::format_iso_date(date.date)});

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <leap/analysis.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +19,13 @@ leap::LeapSetup _what_if_setup(const leap::LeapSetup& setup, const WhatIf& what_
     seen.implied_vol = volatility;
     // The volatility asked for, not the one the quotes gave.
     seen.quality.reset();
+  }
+  if (what_if.dividend_yield) {
+    const double yield = *what_if.dividend_yield;
+    if (!(yield >= 0.0 && yield <= leap::MAX_DIVIDEND_YIELD_PCT)) {
+      throw std::invalid_argument("profit chart: what-if dividend yield must be 0 to " +
+                                  std::to_string(int(leap::MAX_DIVIDEND_YIELD_PCT)) + " %");
+    }
   }
   return seen;
 }

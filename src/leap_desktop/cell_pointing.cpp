@@ -13,7 +13,7 @@ const QString CHART_FIT_HINT = QStringLiteral(
     "size.");
 
 QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cell,
-                     double total_cost) {
+                     double total_cost, ReadoutLength length) {
   const auto& column = grid.columns[static_cast<std::size_t>(cell.column)];
   const double price = grid.prices[static_cast<std::size_t>(cell.row)];
   const double profit =
@@ -21,13 +21,15 @@ QString cell_readout(const leap_chart::ChartGrid& grid, leap_chart::GridCell cel
   QString text = money_text(price) + " on " + QString::fromStdString(column.date) + ", " +
                  QString::number(column.days_left) + (column.days_left == 1 ? " day" : " days") +
                  " left: " + (profit >= 0 ? "profit " : "loss ") + money_text(profit, true);
-  if (total_cost > 0) {
+  if (length == ReadoutLength::brief) return text;
+  if (total_cost > 0 && length == ReadoutLength::whole) {
     const double share = profit / total_cost * 100.0;
     // A loss too small to show as a share reads 0.0 %, not -0.0 %.
     const QString share_text =
         share < 0 && share > -0.05 ? percent_text(0.0) : percent_text(share, 1, true);
     text += " (" + share_text + " of cost)";
   }
+  if (grid.dividend_yield) text += "; dividend yield " + percent_text(*grid.dividend_yield, 2);
   return text;
 }
 
@@ -46,8 +48,12 @@ void paint_cell_outline(QPainter& painter, const leap_chart::ChartGrid& grid,
   painter.setBrush(Qt::NoBrush);
   painter.drawRect(to_widget({outer.left, rect.top, outer.right, rect.bottom}));
   painter.drawRect(to_widget({rect.left, outer.top, rect.right, outer.bottom}));
-  painter.setPen(QPen(Qt::white, 2));
-  painter.drawRect(to_widget(rect).adjusted(2, 2, -2, -2));
+  // Inside a cell too low for it, the white frame would cover the value.
+  const QRectF cell_rect = to_widget(rect);
+  if (cell_rect.height() >= 18) {
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawRect(cell_rect.adjusted(2, 2, -2, -2));
+  }
   painter.restore();
 }
 

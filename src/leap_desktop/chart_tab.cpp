@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +35,7 @@ ChartTab::ChartTab(std::string branding, QWidget* parent)
   what_if_->hide();
   view_ = new ProfitChartView(std::move(branding));
   view_->setObjectName(QStringLiteral("chart_label"));
-  connect(what_if_, &WhatIfControls::whatIfChanged, view_, &ProfitChartView::set_what_if);
-  connect(what_if_, &WhatIfControls::whatIfChanged, this, &ChartTab::whatIfChanged);
+  connect(what_if_, &WhatIfControls::whatIfChanged, this, &ChartTab::apply_what_if);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +70,7 @@ QWidget* ChartTab::make_actions() {
     what_if_->setVisible(on);
     // Hiding the controls also ends their what-if: what is on show is what they say.
     if (!on) what_if_->reset();
+    apply_what_if();
   });
 
   export_button_ = new QPushButton(QStringLiteral("Export grid as CSV"));
@@ -80,6 +81,11 @@ QWidget* ChartTab::make_actions() {
   export_button_->setEnabled(false);
   connect(export_button_, &QPushButton::clicked, this, &ChartTab::export_grid);
 
+  saved_note_ = new QLabel;
+  saved_note_->setObjectName(QStringLiteral("chart_saved_note"));
+  set_style_name(saved_note_, "Muted");
+  saved_note_->hide();
+
   save_button_ = new QPushButton(QStringLiteral("Save chart"));
   save_button_->setObjectName(QStringLiteral("save_button"));
   set_style_name(save_button_, "Secondary");
@@ -89,6 +95,8 @@ QWidget* ChartTab::make_actions() {
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(status_, 1);
+  row->addWidget(saved_note_);
+  row->addSpacing(6);
   row->addWidget(what_if_toggle_);
   row->addSpacing(6);
   row->addWidget(export_button_);
@@ -101,8 +109,9 @@ void ChartTab::show_chart(std::vector<std::uint8_t> png, const leap::LeapSetup& 
   what_if_->set_setup(setup, setup_today(setup));
   view_->set_chart(std::make_shared<const std::vector<std::uint8_t>>(std::move(png)), setup);
   status_->setText(QStringLiteral("Estimated P/L by stock price and date"));
-  setup_line_->set_full_text(setup_line(setup));
   stale_line_->hide();
+  saved_note_->hide();
+  apply_what_if();
   save_button_->setEnabled(true);
   export_button_->setEnabled(true);
   what_if_toggle_->setEnabled(true);
@@ -131,6 +140,30 @@ std::optional<leap_chart::ChartGrid> ChartTab::grid_on_show() const {
   return leap_chart::profit_chart_grid(*setup(), view_->what_if());
 }
 
+void ChartTab::set_dividend_yield(double percent) {
+  dividend_yield_ = percent > 0 ? std::optional<double>(percent) : std::nullopt;
+  apply_what_if();
+}
+
+void ChartTab::apply_what_if() {
+  leap_chart::WhatIf shown = what_if_->what_if();
+  // The what-if prices with the Analysis tab's dividend yield; the calculated chart assumes none.
+  if (what_if_toggle_->isChecked()) shown.dividend_yield = dividend_yield_;
+  if (setup()) {
+    setup_line_->set_full_text(setup_line(*setup()) + QStringLiteral("  \u2022  ") +
+                               dividend_text(shown.dividend_yield));
+  }
+  if (shown == view_->what_if()) return;
+  view_->set_what_if(shown);
+  emit whatIfChanged(shown);
+}
+
+void ChartTab::show_saved(const QString& path) {
+  saved_note_->setText("Saved " + QFileInfo(path).fileName());
+  saved_note_->setToolTip(QDir::toNativeSeparators(path));
+  saved_note_->show();
+}
+
 ChartTab::~ChartTab() {
   mailbox_->close();
 }
@@ -142,9 +175,11 @@ void ChartTab::set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QStrin
 
 void ChartTab::save_chart() {
   if (!dialogs_ || !chart_bytes() || chart_bytes()->empty()) return;
-  const QString symbol = file_symbol_ ? file_symbol_() : QString();
+  leap::LeapSetup named = *setup();
+  if (named.symbol.empty() && file_symbol_) named.symbol = file_symbol_().toStdString();
   const auto path = dialogs_->ask_save_path(
-      window(), {QStringLiteral("Save profit/loss chart"), symbol + "-leap-profit-chart.png",
+      window(), {QStringLiteral("Save profit/loss chart"),
+                 chart_file_name(named, what_if(), setup_today(named)),
                  QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
   if (!path) return;
   // What is on show when the dialog closes: a calculation that ended while it was open may
@@ -178,6 +213,7 @@ void ChartTab::write_chart(const QString& path, const std::vector<std::uint8_t>&
                          chart_not_saved_text(QDir::toNativeSeparators(path), *failure), *failure);
     return;
   }
+  show_saved(path);
   emit chartSaved(path);
 }
 
@@ -186,8 +222,12 @@ void ChartTab::export_grid() {
   if (!dialogs_ || !grid) return;
   const leap::LeapSetup& shown = *setup();
   const QDate today = setup_today(shown);
-  export_grid_csv(window(), *dialogs_, *grid, grid_file_name(shown, what_if(), today),
-                  grid_setup_row(shown, what_if(), today));
+  QString written;
+  if (export_grid_csv(window(), *dialogs_, *grid, grid_file_name(shown, what_if(), today),
+                      grid_setup_row(shown, what_if(), today),
+                      &written) == ExportOutcome::written) {
+    show_saved(written);
+  }
 }
 
 }  // namespace leap_desktop

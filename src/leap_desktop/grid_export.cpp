@@ -21,7 +21,8 @@ std::string csv_field(const QString& text) {
 }
 
 ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_chart::ChartGrid& grid,
-                              const QString& file_name, const QString& setup_row) {
+                              const QString& file_name, const QString& setup_row,
+                              QString* written_path) {
   const auto path = dialogs.ask_save_path(
       parent,
       {export_grid_title(), file_name, QStringLiteral("CSV file (*.csv)"), QStringLiteral("csv")});
@@ -32,6 +33,7 @@ ExportOutcome export_grid_csv(QWidget* parent, Dialogs& dialogs, const leap_char
                        grid_not_written_text(QDir::toNativeSeparators(*path), *failure), *failure);
     return ExportOutcome::failed;
   }
+  if (written_path) *written_path = *path;
   return ExportOutcome::written;
 }
 

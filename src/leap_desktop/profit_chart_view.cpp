@@ -1,6 +1,6 @@
 #include "leap_desktop/profit_chart_view.hpp"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -16,6 +16,7 @@
 #include "leap_desktop/cell_pointing.hpp"
 #include "leap_desktop/chart_canvas.hpp"
 #include "leap_desktop/chart_view/chart_view.hpp"
+#include "leap_desktop/figure_text.hpp"
 #include "leap_desktop/messages.hpp"
 #include "leap_desktop/status_line.hpp"
 
@@ -58,7 +59,8 @@ QToolButton* tool_button(const char* name, const QString& text, const QString& t
 struct ProfitChartView::Shown {
   QImage image;
   leap_chart::ChartGrid grid;
-  std::shared_ptr<const chart_view::RgbImage> decoded;  // when scaled from the held PNG
+  bool calculated = false;                   // the calculated chart, fitted
+  std::vector<leap_chart::DrawnText> texts;  // fitted: what the layout drew
 };
 
 ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
@@ -104,21 +106,17 @@ ProfitChartView::ProfitChartView(std::string branding, QWidget* parent)
   connect(zoom_in_, &QToolButton::clicked, this, &ProfitChartView::zoom_in);
   connect(zoom_fit_, &QToolButton::clicked, this, [this] { set_zoom(std::nullopt); });
 
-  auto* foot = new QHBoxLayout;
-  foot->setContentsMargins(4, 2, 0, 2);
-  foot->setSpacing(2);
-  foot->addWidget(readout_, 1);
-  foot->addSpacing(8);
-  foot->addWidget(zoom_out_);
-  foot->addWidget(zoom_level_);
-  foot->addWidget(zoom_in_);
-  foot->addWidget(zoom_fit_);
+  foot_ = new QGridLayout;
+  foot_->setContentsMargins(4, 2, 0, 2);
+  foot_->setHorizontalSpacing(2);
+  foot_->setVerticalSpacing(0);
+  place_foot(false);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(scroll_, 1);
-  layout->addLayout(foot);
+  layout->addLayout(foot_);
   update_readout();
 }
 
@@ -139,7 +137,6 @@ void ProfitChartView::set_setup(const leap::LeapSetup& setup) {
 
 void ProfitChartView::new_setup(const leap::LeapSetup& setup) {
   setup_ = setup;
-  decoded_.reset();
   ++setup_serial_;
   what_if_ = {};
   cell_.reset();
@@ -152,8 +149,8 @@ void ProfitChartView::new_setup(const leap::LeapSetup& setup) {
 void ProfitChartView::clear() {
   setup_.reset();
   png_.reset();
-  decoded_.reset();
   picture_ = {};
+  texts_.clear();
   shown_from_png_ = false;
   grid_.reset();
   cell_.reset();
@@ -232,8 +229,23 @@ void ProfitChartView::zoom_keeping(std::optional<double> zoom, QPointF canvas_po
   if (zoom == zoom_) return;
   const QRectF before = picture_rect();
   const QPointF in_viewport = canvas_->mapTo(scroll_->viewport(), canvas_point);
-  const double fx = before.width() > 0 ? (canvas_point.x() - before.left()) / before.width() : 0;
-  const double fy = before.height() > 0 ? (canvas_point.y() - before.top()) / before.height() : 0;
+  double fx = before.width() > 0 ? (canvas_point.x() - before.left()) / before.width() : 0;
+  double fy = before.height() > 0 ? (canvas_point.y() - before.top()) / before.height() : 0;
+  // The fitted layout places its cells otherwise than the full chart: keep the cell, and the
+  // point's place in it.
+  if (!zoom_ && zoom && grid_ && setup_) {
+    const double per_point = leap_chart::CHART_WIDTH * grid_->scale / before.width();
+    const QPointF at = (canvas_point - before.topLeft()) * per_point;
+    if (const auto cell = leap_chart::hit_test(*grid_, at.x(), at.y())) {
+      const auto from = grid_->cell(cell->row, cell->column);
+      const auto full = leap_chart::profit_chart_grid(*setup_, what_if_, 1.0, std::nullopt)
+                            .cell(cell->row, cell->column);
+      const double cx = (at.x() - from.left) / std::max(1, from.right - from.left);
+      const double cy = (at.y() - from.top) / std::max(1, from.bottom - from.top);
+      fx = (full.left + cx * (full.right - full.left)) / leap_chart::CHART_WIDTH;
+      fy = (full.top + cy * (full.bottom - full.top)) / leap_chart::CHART_HEIGHT;
+    }
+  }
   set_zoom(zoom);
   if (!zoom_) return;
   const QRectF after = picture_rect();
@@ -343,10 +355,36 @@ std::pair<double, double> ProfitChartView::heading_band() const {
   return {bottom - HEADING_BAND * grid_->scale * per_pixel, bottom};
 }
 
+// Narrow, the readout takes a line of its own above the zoom buttons, so that a cell's profit
+// is never cut.
+void ProfitChartView::place_foot(bool readout_above) {
+  if (foot_->count() > 0 && readout_above == readout_above_) return;
+  readout_above_ = readout_above;
+  for (QWidget* widget :
+       std::initializer_list<QWidget*>{readout_, zoom_out_, zoom_level_, zoom_in_, zoom_fit_}) {
+    foot_->removeWidget(widget);
+  }
+  const int zoom_row = readout_above ? 1 : 0;
+  foot_->addWidget(readout_, 0, 0, 1, readout_above ? 5 : 1);
+  foot_->addWidget(zoom_out_, zoom_row, 1);
+  foot_->addWidget(zoom_level_, zoom_row, 2);
+  foot_->addWidget(zoom_in_, zoom_row, 3);
+  foot_->addWidget(zoom_fit_, zoom_row, 4);
+  foot_->setColumnStretch(0, 1);
+  foot_->setColumnMinimumWidth(0, readout_above ? 0 : 8);
+}
+
 void ProfitChartView::resizeEvent(QResizeEvent* event) {
+  // A long readout: a cell of a dollar price of four figures, a profit of five.
+  static const QString longest = QStringLiteral(
+      "$1,234.56 on 2026-12-31, 999 days left: profit +$12,345.67 (+100.0 % of cost)");
+  const int zoom_width = zoom_out_->sizeHint().width() + zoom_level_->sizeHint().width() +
+                         zoom_in_->sizeHint().width() + zoom_fit_->sizeHint().width() + 24;
+  place_foot(readout_->fontMetrics().horizontalAdvance(longest) + zoom_width >
+             event->size().width());
   QWidget::resizeEvent(event);
   request_picture();
-  if (!zoom_) update_readout();
+  update_readout();
 }
 
 void ProfitChartView::showEvent(QShowEvent* event) {
@@ -415,25 +453,18 @@ void ProfitChartView::lay_out_canvas() {
                         int(std::ceil(leap_chart::CHART_HEIGHT * *zoom_)));
 }
 
-bool ProfitChartView::draws_anew() const {
-  return !png_ || zoom_ || what_if_.implied_vol || what_if_.date_line;
-}
-
 void ProfitChartView::request_picture() {
   if (!setup_ || !isVisible()) return;
-  Request request{setup_serial_, *setup_, what_if_, 1.0, {}, nullptr, nullptr};
-  if (draws_anew()) {
-    const double scale = zoom_ ? std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE)
-                               : double(fitted_picture_size().width()) / leap_chart::CHART_WIDTH;
-    request.scale = scale;
+  Request request{setup_serial_, *setup_, what_if_, 1.0, {}, device_ratio()};
+  if (zoom_) {
+    request.scale = std::min(*zoom_ * device_ratio(), leap_chart::MAX_PICTURE_SCALE);
   } else {
+    // Fitted: laid out anew for the box, never the full chart shrunk.
     request.fit = fitted_picture_size();
-    request.png = png_;
-    request.decoded = decoded_;
   }
   if (last_request_ && last_request_->setup_serial == request.setup_serial &&
       last_request_->what_if == request.what_if && last_request_->scale == request.scale &&
-      last_request_->fit == request.fit) {
+      last_request_->fit == request.fit && last_request_->ratio == request.ratio) {
     return;
   }
   last_request_ = request;
@@ -457,31 +488,27 @@ void ProfitChartView::start(Request request, std::uint64_t generation) {
   ++renders_started_;
   run_detached(
       mailbox_,
-      [request = std::move(request), branding = branding_]() -> Shown {
+      [request = std::move(request), branding = branding_, held = png_ != nullptr]() -> Shown {
         if (request.fit.isEmpty()) {
           auto picture = leap_chart::render_profit_picture(request.setup, request.what_if,
                                                            request.scale, branding);
           const int width = picture.image.width;
           const int height = picture.image.height;
-          return {to_qimage(std::move(picture.image.rgb), width, height), std::move(picture.grid),
-                  nullptr};
+          return {to_qimage(std::move(picture.image.rgb), width, height),
+                  std::move(picture.grid),
+                  false,
+                  {}};
         }
-        // The held PNG: decoded once per chart, then only scaled for each new size.
-        auto decoded = request.decoded;
-        if (!decoded) {
-          decoded =
-              std::make_shared<const chart_view::RgbImage>(chart_view::decode_png(*request.png));
-        }
-        const chart_view::PixelSize fit{request.fit.width(), request.fit.height()};
-        chart_view::RgbImage scaled = fit.width == decoded->width && fit.height == decoded->height
-                                          ? *decoded
-                                          : chart_view::scale_lanczos(*decoded, fit);
-        return {to_qimage(std::move(scaled.pixels), scaled.width, scaled.height),
-                leap_chart::profit_chart_grid(request.setup), std::move(decoded)};
+        auto fitted = leap_chart::render_fitted_profit_picture(
+            request.setup, request.what_if, request.fit.width(), request.fit.height(),
+            std::clamp(request.ratio, 1.0, leap_chart::MAX_PICTURE_SCALE), branding);
+        auto& image = fitted.picture.image;
+        const int width = image.width;
+        const int height = image.height;
+        return {to_qimage(std::move(image.rgb), width, height), std::move(fitted.picture.grid),
+                held && request.what_if.is_none(), std::move(fitted.texts)};
       },
-      [this, generation, serial = setup_serial_](std::optional<Shown> shown,
-                                                 std::exception_ptr error) {
-        if (shown && shown->decoded && serial == setup_serial_) decoded_ = shown->decoded;
+      [this, generation](std::optional<Shown> shown, std::exception_ptr error) {
         finish(generation, std::move(shown), shown ? std::string() : failure_text(error));
       });
 }
@@ -493,7 +520,6 @@ void ProfitChartView::finish(std::uint64_t generation, std::optional<Shown> show
     // A newer request waits: this picture is already out of date.
     auto [request, newer] = std::move(*pending_);
     pending_.reset();
-    if (!request.fit.isEmpty() && !request.decoded) request.decoded = decoded_;
     return start(std::move(request), newer);
   }
   if (generation != generation_) return;
@@ -501,14 +527,16 @@ void ProfitChartView::finish(std::uint64_t generation, std::optional<Shown> show
   if (!shown) {
     picture_ = {};
     grid_.reset();
+    texts_.clear();
     cell_.reset();
     shown_from_png_ = false;
     error_ = chart_not_drawn_text(QString::fromStdString(error));
   } else {
     shown->image.setDevicePixelRatio(device_ratio());
-    shown_from_png_ = shown->decoded != nullptr;
+    shown_from_png_ = shown->calculated;
     picture_ = std::move(shown->image);
     grid_ = std::move(shown->grid);
+    texts_ = std::move(shown->texts);
     error_.clear();
     if (cell_ &&
         (cell_->row >= int(grid_->prices.size()) || cell_->column >= int(grid_->columns.size()))) {
@@ -545,7 +573,15 @@ void ProfitChartView::update_readout() {
   zoom_level_->setText(zoom_text(display_zoom()));
   zoom_level_->setToolTip(zoom_ ? QString() : QStringLiteral("Fitted to the view"));
   const QString text = readout_text();
-  readout_->set_full_text(text);
+  // Too long for its line, a cell's reading keeps its price, date and profit whole.
+  QString shown = text;
+  if (cell_ && grid_ && setup_ && error_.isEmpty()) {
+    for (const ReadoutLength length : {ReadoutLength::without_share, ReadoutLength::brief}) {
+      if (readout_->fontMetrics().horizontalAdvance(shown) <= readout_->width()) break;
+      shown = cell_readout(*grid_, *cell_, setup_->total_cost, length);
+    }
+  }
+  readout_->set_full_text(shown);
   // What a screen reader says for the chart: the cell it reads.
   setAccessibleDescription(text);
 }

@@ -43,6 +43,7 @@ QString what_if_text(const leap_chart::WhatIf& what_if, QDate today) {
   if (what_if.date_line) {
     parts << "date line " + today.addDays(*what_if.date_line).toString(Qt::ISODate);
   }
+  if (what_if.dividend_yield) parts << dividend_text(what_if.dividend_yield);
   return parts.join(QStringLiteral(", "));
 }
 
@@ -51,15 +52,37 @@ QDate setup_today(const leap::LeapSetup& setup) {
   return as_of.isValid() ? as_of : QDate::currentDate();
 }
 
-QString grid_file_name(const leap::LeapSetup& setup, const leap_chart::WhatIf& what_if,
-                       QDate today) {
+namespace {
+
+QString setup_file_stem(const leap::LeapSetup& setup, const leap_chart::WhatIf& what_if,
+                        QDate today) {
   QString name = QString::fromStdString(setup.symbol) + "-" + general(setup.strike) + "C-" +
                  QString::fromStdString(setup.expiration) + "-x" + QString::number(setup.contracts);
   if (what_if.implied_vol) name += "-iv" + one_decimal(*what_if.implied_vol);
   if (what_if.date_line) {
     name += "-line" + today.addDays(*what_if.date_line).toString(Qt::ISODate);
   }
-  return name + "-profit-grid.csv";
+  if (what_if.dividend_yield) {
+    name += "-div" + QString::fromStdString(leap::format_fixed(*what_if.dividend_yield, 2));
+  }
+  return name;
+}
+
+}  // namespace
+
+QString grid_file_name(const leap::LeapSetup& setup, const leap_chart::WhatIf& what_if,
+                       QDate today) {
+  return setup_file_stem(setup, what_if, today) + "-profit-grid.csv";
+}
+
+QString chart_file_name(const leap::LeapSetup& setup, const leap_chart::WhatIf& what_if,
+                        QDate today) {
+  return setup_file_stem(setup, what_if, today) + "-profit-chart.png";
+}
+
+QString dividend_text(std::optional<double> dividend_yield) {
+  if (!dividend_yield) return QStringLiteral("assumes no dividend");
+  return "dividend yield " + QString::fromStdString(leap::format_fixed(*dividend_yield, 2)) + " %";
 }
 
 QString grid_setup_row(const leap::LeapSetup& setup, const leap_chart::WhatIf& what_if,

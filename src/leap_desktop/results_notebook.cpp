@@ -1,6 +1,7 @@
 #include "leap_desktop/results_notebook.hpp"
 
 #include <QBoxLayout>
+#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -54,6 +55,12 @@ ResultsNotebook::ResultsNotebook(
           [this](const leap_chart::WhatIf& changed) {
             analysis_->set_what_if_date(changed.date_line);
           });
+  // One model: the what-if prices with the yield entered on the Analysis tab.
+  if (auto* yield =
+          analysis_->findChild<QDoubleSpinBox*>(QStringLiteral("analysis_dividend_yield"))) {
+    connect(yield, &QDoubleSpinBox::valueChanged, chart_tab_, &ChartTab::set_dividend_yield);
+    chart_tab_->set_dividend_yield(yield->value());
+  }
   addTab(make_compare_tab(std::move(compare)), QStringLiteral("Compare LEAPs"));
 }
 

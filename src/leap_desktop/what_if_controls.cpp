@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -60,19 +61,27 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   reset_->setToolTip(QStringLiteral("Back to the chain's volatility, without a date line."));
   reset_->setAutoDefault(true);
 
-  // One row: the chart below keeps the tab's whole width.
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 0, 0, 2);
-  row->setSpacing(6);
-  row->addWidget(volatility_label);
-  row->addWidget(volatility_slider_, 2);
-  row->addWidget(volatility_);
-  row->addSpacing(6);
-  row->addWidget(date_line_on_);
-  row->addWidget(date_slider_, 3);
-  row->addWidget(date_text_);
-  row->addWidget(reset_);
-  for (QSlider* slider : {volatility_slider_, date_slider_}) slider->setMinimumWidth(40);
+  // One row while wide, so the chart below keeps the tab's whole height; two when narrow, so
+  // the sliders keep a usable length.
+  auto* volatility_row = new QHBoxLayout;
+  volatility_row->setSpacing(6);
+  volatility_row->addWidget(volatility_label);
+  volatility_row->addWidget(volatility_slider_, 1);
+  volatility_row->addWidget(volatility_);
+  auto* date_row = new QHBoxLayout;
+  date_row->setSpacing(6);
+  date_row->addWidget(date_line_on_);
+  date_row->addWidget(date_slider_, 1);
+  date_row->addWidget(date_text_);
+  date_row->addWidget(reset_);
+  rows_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+  rows_->setContentsMargins(0, 0, 0, 2);
+  rows_->setSpacing(12);
+  rows_->addLayout(volatility_row, 2);
+  rows_->addLayout(date_row, 3);
+  for (QSlider* slider : {volatility_slider_, date_slider_}) {
+    slider->setMinimumWidth(WHAT_IF_SLIDER_MIN_WIDTH);
+  }
 
   connect(volatility_slider_, &QSlider::valueChanged, this, [this](int steps) {
     volatility_->setValue(chain_volatility_ + steps * WHAT_IF_IV_STEP);
@@ -85,6 +94,23 @@ WhatIfControls::WhatIfControls(QWidget* parent) : QWidget(parent) {
   });
   connect(reset_, &QPushButton::clicked, this, &WhatIfControls::reset);
   clear();
+}
+
+void WhatIfControls::resizeEvent(QResizeEvent* event) {
+  // Side by side, each row's fixed parts and a slider of its least length.
+  const auto fixed = [](QLayout* row) {
+    int width = 0;
+    for (int i = 0; i < row->count(); ++i) {
+      QWidget* widget = row->itemAt(i)->widget();
+      if (widget && !qobject_cast<QSlider*>(widget)) width += widget->sizeHint().width() + 6;
+    }
+    return width + WHAT_IF_SLIDER_MIN_WIDTH;
+  };
+  const int side_by_side =
+      fixed(rows_->itemAt(0)->layout()) + fixed(rows_->itemAt(1)->layout()) + rows_->spacing();
+  rows_->setDirection(event->size().width() < side_by_side ? QBoxLayout::TopToBottom
+                                                           : QBoxLayout::LeftToRight);
+  QWidget::resizeEvent(event);
 }
 
 void WhatIfControls::set_setup(const leap::LeapSetup& setup, QDate today) {

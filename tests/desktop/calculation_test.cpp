@@ -372,7 +372,9 @@ class CalculationTest : public QObject {
     const QString setup = "$NVDA" + BULLET + "$150 CALL" + BULLET + "Exp " + qdate_in(300) +
                           " (300 DTE)" + BULLET + "3 contracts";
     QCOMPARE(setup_line_of("summary_setup_line", loaded.window), setup);
-    QCOMPARE(setup_line_of("chart_setup_line", loaded.window), setup);
+    // The calculated chart says which dividend it assumes: none.
+    QCOMPARE(setup_line_of("chart_setup_line", loaded.window),
+             setup + BULLET + "assumes no dividend");
     QCOMPARE(app.findChild<QLabel*>(QStringLiteral("analysis_title"))->text(), setup);
     QCOMPARE(stale_lines(loaded.window), (QStringList{QString(), QString()}));
   }

@@ -2,7 +2,6 @@
 // the screen, and saving it.
 #include "leap_desktop/chart_tab.hpp"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -25,14 +24,6 @@ namespace {
 
 const std::vector<leap::ChainRow> CHAIN = {call_row(140, 21.0, 21.6, 0.45),
                                            call_row(150, 16.2, 16.8, 0.44)};
-
-std::vector<std::uint8_t> png_of(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return {bytes.begin(), bytes.end()};
-}
 
 // The setup of the charts shown here.
 leap::LeapSetup chart_setup() {
@@ -64,9 +55,17 @@ QSize room_of(const ProfitChartView& view) {
   return view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"))->size();
 }
 
-// Gives the chart the room `room`, as the layout does when the window changes.
+// The expiration of the chart on show, as its setup has it.
+QString expiration_of(const LeapDesktopApp& app) {
+  return QString::fromStdString(app.findChild<ChartTab*>()->setup()->expiration);
+}
+
+// Gives the chart the room `room`, as the layout does when the window changes. Again once the
+// view's foot has taken its height for the new width.
 void give_room(ProfitChartView& view, QSize room) {
-  view.resize(view.size() + room - room_of(view));
+  for (int turn = 0; turn < 3 && room_of(view) != room; ++turn) {
+    view.resize(view.size() + room - room_of(view));
+  }
 }
 
 // The window's chart view on its own, out of any layout that would size it back, showing `png`
@@ -178,29 +177,22 @@ class ChartTabTest : public QObject {
     QCOMPARE(window.ui->chart_label->renders_started(), 0);
   }
 
-  // The scaled picture reaches the view with its colours: flat areas keep their exact colour,
-  // and rows are not sheared by a wrong row length (875 pixels of 3 bytes is no multiple of 4).
-  void colours_reach_the_view() {
-    QImage picture(1840, 1446, QImage::Format_RGB888);
-    picture.fill(QColor(249, 211, 212));
-    for (int y = 0; y < picture.height(); ++y) {
-      for (int x = 920; x < picture.width(); ++x) picture.setPixelColor(x, y, QColor(40, 90, 200));
-    }
-    LoneView lone(png_of(picture), QSize(1000, 700));
+  // Fitted, the view shows the chart laid out for its box, pixel for pixel as the chart library
+  // draws it at that size, not the full chart shrunk; its readable text is never below 10
+  // pixels.
+  void fitted_view_shows_the_layout_for_its_box() {
+    LoneView lone(real_chart(), QSize(1000, 700));
     QVERIFY(shows_held_png_at(*lone.view, QSize(875, 688)));
-    const QImage shown = lone.view->picture();
-    for (int y = 0; y < shown.height(); ++y) {
-      for (int x = 0; x < shown.width(); ++x) {
-        if (x >= 433 && x <= 441) continue;  // the filter's reach around the edge
-        const QColor expected = x < 437 ? QColor(249, 211, 212) : QColor(40, 90, 200);
-        if (shown.pixelColor(x, y) != expected) {
-          QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3")
-                               .arg(x)
-                               .arg(y)
-                               .arg(shown.pixelColor(x, y).name())));
-        }
-      }
+    const auto expected =
+        leap_chart::render_fitted_profit_picture(chart_setup(), {}, 875, 688, 1.0, BRAND);
+    const QImage drawn(expected.picture.image.rgb.data(), 875, 688, 875 * 3, QImage::Format_RGB888);
+    QCOMPARE(lone.view->picture().convertToFormat(QImage::Format_RGB888), drawn);
+    QCOMPARE(lone.view->grid()->row_edges, expected.picture.grid.row_edges);
+    int smallest = 1000;
+    for (const auto& text : lone.view->drawn_texts()) {
+      if (text.role == leap_chart::TextRole::cell) smallest = std::min(smallest, text.size);
     }
+    QVERIFY(smallest >= 11);
   }
 
   // After a calculation with the summary in front, the chart tab comes forward and the chart
@@ -240,12 +232,16 @@ class ChartTabTest : public QObject {
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     const SaveRequest& request = window.dialogs->save_requests[0];
     QCOMPARE(request.title, QStringLiteral("Save profit/loss chart"));
-    QCOMPARE(request.suggested_name, QStringLiteral("BRK.B-leap-profit-chart.png"));
+    // Named after the chart's setup, as the CSV is, not after the ticker loaded since.
+    QCOMPARE(request.suggested_name, "NVDA-150C-" + expiration_of(app) + "-x1-profit-chart.png");
     QCOMPARE(request.filter, QStringLiteral("PNG image (*.png)"));
     QCOMPARE(request.default_suffix, QStringLiteral("png"));
     QCOMPARE(contents_of(path), bytes_of(chart));
     QVERIFY(window.dialogs->errors.empty());
     QVERIFY(ui.save_button->isEnabled());
+    auto* note = app.findChild<QLabel*>(QStringLiteral("chart_saved_note"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("Saved saved.png"));
   }
 
   void cancelled_save_writes_nothing() {
@@ -256,9 +252,10 @@ class ChartTabTest : public QObject {
     QTest::mouseClick(window.ui->save_button, Qt::LeftButton);
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     QCOMPARE(window.dialogs->save_requests[0].suggested_name,
-             QStringLiteral("NVDA-leap-profit-chart.png"));
+             "NVDA-150C-" + expiration_of(*window.app) + "-x1-profit-chart.png");
     QVERIFY(QDir(folder.path()).isEmpty());
     QVERIFY(window.dialogs->errors.empty());
+    QVERIFY(!window.app->findChild<QLabel*>(QStringLiteral("chart_saved_note"))->isVisible());
   }
 
   // A file that cannot be written changes nothing in the window, and the user is told so

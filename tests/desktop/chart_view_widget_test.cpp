@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <cmath>
 #include <leap_chart/leap_chart.hpp>
+#include <tuple>
 
 #include "desktop_test_main.hpp"
 #include "leap_desktop/cell_pointing.hpp"
@@ -56,7 +57,10 @@ QScrollArea* scroll_of(const ProfitChartView& view) {
 
 // Gives the chart the room `room` in its view: what the fit rules call the label.
 void give_room(ProfitChartView& view, QSize room) {
-  view.resize(view.size() + room - scroll_of(view)->size());
+  // Again once the view's foot has taken its height for the new width.
+  for (int turn = 0; turn < 3 && scroll_of(view)->size() != room; ++turn) {
+    view.resize(view.size() + room - scroll_of(view)->size());
+  }
 }
 
 // The row whose price is the stock's own.
@@ -216,25 +220,37 @@ class ChartViewWidgetTest : public QObject {
     QVERIFY(!view_->zoom());
   }
 
-  // Ctrl+wheel zooms in steps and keeps the chart point under the pointer where it was: the
-  // scroll bars move by what the zoom added in front of that point.
+  // Ctrl+wheel zooms in steps and keeps the cell under the pointer where it was, at the same
+  // place in the cell, though the fitted layout and the full chart place their cells apart.
   void ctrl_wheel_zooms_at_the_pointer() {
     auto* canvas = view_->findChild<QWidget*>(QStringLiteral("profit_chart_canvas"));
     auto* scroll = scroll_of(*view_);
+    // The cell under a canvas point, and where in it (0 to 1 across and down).
+    const auto place_at = [&](QPointF canvas_point) {
+      const QRectF rect = view_->picture_rect();
+      const leap_chart::ChartGrid& grid = *view_->grid();
+      const QPointF p = (canvas_point - rect.topLeft()) * (1840 * grid.scale / rect.width());
+      const auto cell = leap_chart::hit_test(grid, p.x(), p.y());
+      const auto box = grid.cell(cell->row, cell->column);
+      return std::tuple(*cell, (p.x() - box.left) / (box.right - box.left),
+                        (p.y() - box.top) / (box.bottom - box.top));
+    };
     const QRectF fitted = view_->picture_rect();
     // A point a quarter across and two thirds down the chart.
     const QPointF at = fitted.topLeft() + QPointF(fitted.width() * 0.25, fitted.height() * 2 / 3);
+    const auto [cell, across, down] = place_at(at);
     const QPointF in_viewport = canvas->mapTo(scroll->viewport(), at);
     QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(canvas, &wheel);
     QCOMPARE(view_->zoom(), std::optional<double>(0.75));
-    // At 75 % the chart is 1380 points wide and 1084.5 high, taken to whole screen pixels: the
-    // point is 345 points across and two thirds of that height down the canvas.
-    const double ratio = std::max(1.0, view_->devicePixelRatioF());
-    const double height = std::round(1084.5 * ratio) / ratio;
-    QCOMPARE(scroll->horizontalScrollBar()->value(), qRound(345 - in_viewport.x()));
-    QCOMPARE(scroll->verticalScrollBar()->value(), qRound(height * 2 / 3 - in_viewport.y()));
+    QVERIFY(settled(*view_));
+    const auto [cell_after, across_after, down_after] =
+        place_at(canvas->mapFrom(scroll->viewport(), in_viewport));
+    QCOMPARE(cell_after, cell);
+    // Within a pixel or two of the 75 % picture's cells, 64 by 36 points.
+    QVERIFY(std::abs(across_after - across) < 0.05);
+    QVERIFY(std::abs(down_after - down) < 0.08);
 
     QWheelEvent back(canvas->mapFrom(scroll->viewport(), in_viewport),
                      canvas->mapToGlobal(canvas->mapFrom(scroll->viewport(), in_viewport)),

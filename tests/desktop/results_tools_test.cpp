@@ -24,6 +24,7 @@
 #include <QTreeView>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <leap_chart/leap_chart.hpp>
 #include <leap_chart/profit_picture.hpp>
@@ -286,6 +287,112 @@ class ResultsToolsTest : public QObject {
     QCOMPARE(file_bytes(csv), std::vector<std::uint8_t>(plain.begin(), plain.end()));
     QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
              "NVDA-150C-" + qdate_in(300) + "-x2-profit-grid.csv");
+  }
+
+  // At the window sizes people use, the fitted chart's prices, dates and cell values are drawn
+  // at 10 pixels or more (11 from 1280 x 820 up), as the picture's own record of its texts says;
+  // a cell read out keeps its profit whole, and the what-if sliders keep a usable length.
+  void fitted_chart_reads_at_every_window_size_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("least");
+    QTest::newRow("980 x 680") << QSize(980, 680) << 10;
+    QTest::newRow("1280 x 820") << QSize(1280, 820) << 11;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 11;
+  }
+  void fitted_chart_reads_at_every_window_size() {
+    QFETCH(QSize, size);
+    QFETCH(int, least);
+    CalculatedWindow w;
+    w.window.app->resize(size);
+    QTRY_COMPARE(w.window.app->size(), size.expandedTo(w.window.app->minimumSize()));
+    QTRY_VERIFY(w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+    const double ratio = std::max(1.0, w.ui.chart_label->devicePixelRatioF());
+    int smallest = 1000;
+    int cells = 0;
+    for (const auto& text : w.ui.chart_label->drawn_texts()) {
+      using leap_chart::TextRole;
+      if (text.role != TextRole::cell && text.role != TextRole::price &&
+          text.role != TextRole::date) {
+        continue;
+      }
+      smallest = std::min(smallest, text.size);
+      cells += text.role == TextRole::cell;
+    }
+    QCOMPARE(cells, 23 * 11);
+    QVERIFY2(smallest >= least * ratio, qPrintable(QString::number(smallest)));
+
+    // The cell with the longest profit: the top right.
+    const auto& grid = *w.ui.chart_label->grid();
+    const leap_chart::GridCell corner{0, int(grid.columns.size()) - 1};
+    move_pointer(w.canvas(), w.centre_of(corner));
+    QCOMPARE(w.ui.chart_label->hovered_cell(), std::optional(corner));
+    const QString shown = w.child<StatusLine>("profit_chart_readout")->text();
+    const QString profit = money_text(grid.profits[0][corner.column], true);
+    QVERIFY2(shown.contains("profit " + profit) && !shown.contains(QChar(0x2026)),
+             qPrintable(shown));
+
+    w.child<QPushButton>("chart_what_if")->click();
+    for (const char* name : {"what_if_volatility_slider", "what_if_date_slider"}) {
+      QTRY_VERIFY2(w.child<QWidget>(name)->width() >= 120, name);
+    }
+  }
+
+  // A dividend yield entered on the Analysis tab prices the what-if chart, its readout and its
+  // CSV, which all say so; the calculated chart says it assumes none.
+  void dividend_yield_reaches_the_what_if_and_its_export() {
+    CalculatedWindow w;
+    const auto setup_line = [&] { return w.child<StatusLine>("chart_setup_line")->full_text(); };
+    w.child<QDoubleSpinBox>("analysis_dividend_yield")->setValue(1.5);
+    QVERIFY2(setup_line().endsWith(QStringLiteral("\u2022  assumes no dividend")),
+             qPrintable(setup_line()));
+    QVERIFY(w.chart_tab()->what_if().is_none());
+
+    w.child<QPushButton>("chart_what_if")->click();
+    QTRY_VERIFY(!w.ui.chart_label->showing_held_png() &&
+                w.ui.chart_label->shown_generation() == w.ui.chart_label->generation());
+    QVERIFY2(setup_line().endsWith(QStringLiteral("\u2022  dividend yield 1.50 %")),
+             qPrintable(setup_line()));
+    const auto& grid = *w.ui.chart_label->grid();
+    QCOMPARE(grid.dividend_yield, std::optional(1.5));
+    move_pointer(w.canvas(), w.centre_of({0, 0}));
+    // The whole reading, as the chart's accessible description has it.
+    const QString reading = w.ui.chart_label->readout_text();
+    QVERIFY2(reading.endsWith(QStringLiteral("; dividend yield 1.50\u00a0%")), qPrintable(reading));
+    QCOMPARE(w.ui.chart_label->accessibleDescription(), reading);
+
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("grid.csv"));
+    w.window.dialogs->save_answer = csv;
+    QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
+    QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
+             "NVDA-150C-" + qdate_in(300) + "-x2-div1.50-profit-grid.csv");
+    QCOMPARE(w.child<QLabel>("chart_saved_note")->text(), QStringLiteral("Saved grid.csv"));
+    const auto bytes = file_bytes(csv);
+    const QStringList lines =
+        QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))
+            .split('\n');
+    QCOMPARE(lines[0], "\"$NVDA 150 call, expiration " + qdate_in(300) +
+                           ", 2 contracts, IV 44.0 %; what if: dividend yield 1.50 %\"");
+    // The $150.00 row today: Black-Scholes with S = K = 150, T = 300 / 365, sigma 44 %, r 4 %,
+    // q 1.5 %, for 2 contracts less their cost.
+    QCOMPARE(grid.implied_vol, 44.0);
+    const QStringList row150 = [&] {
+      for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("150.00,"))) return line.split(',');
+      }
+      return QStringList();
+    }();
+    QVERIFY(row150.size() > 1);
+    const double years = 300 / 365.0;
+    const double sd = 0.44 * std::sqrt(years);
+    const double d1 = (0.04 - 0.015 + 0.44 * 0.44 / 2) * years / sd;
+    const auto n = [](double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); };
+    const double call =
+        150 * std::exp(-0.015 * years) * n(d1) - 150 * std::exp(-0.04 * years) * n(d1 - sd);
+    const double expected = call * 200 - w.setup().total_cost;
+    QVERIFY2(std::abs(row150[1].toDouble() - expected) <= 0.011,
+             qPrintable(row150[1] + " vs " + QString::number(expected, 'f', 4)));
   }
 
   // A new calculation while zoomed in, or with a what-if on show, brings the new chart fitted,

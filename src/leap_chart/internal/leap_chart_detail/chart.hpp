@@ -20,6 +20,16 @@ inline constexpr int GRID_TOP = 180;
 inline constexpr int GRID_RIGHT_MARGIN = 40;
 inline constexpr int GRID_BOTTOM_MARGIN = 100;
 
+// The chart's colours.
+inline constexpr Rgb CHART_BACKGROUND{247, 249, 252};
+inline constexpr Rgb CHART_DARK_INK{20, 28, 38};
+inline constexpr Rgb CHART_MUTED_INK{74, 85, 104};
+inline constexpr Rgb CHART_DAYS_INK{90, 100, 116};
+inline constexpr Rgb CHART_PROFIT_INK{18, 35, 29};
+inline constexpr Rgb CHART_LOSS_INK{70, 22, 22};
+// The date line's headings and outline: a blue that reads on both the greens and the reds.
+inline constexpr Rgb CHART_HIGHLIGHT{29, 78, 216};
+
 // Where the grid's cells lie for a number of rows and columns.
 struct ChartGeometry {
   int height = 0;
@@ -53,6 +63,7 @@ ChartFonts _load_fonts(const FontFinder& finder);
 // What a picture marks beyond the plain chart.
 struct ChartMarks {
   std::optional<int> date_line_column;
+  std::optional<double> dividend_yield;  // percent, named in the subtitle
 };
 
 // The chart of a computed grid, drawn with the fonts that `fonts` finds.

@@ -28,6 +28,19 @@ class ChartFont {
   // Width of the text's bounding box as drawn at (0, 0).
   double text_width(std::string_view utf8) const;
 
+  // The ink's bounding box of the text drawn at (0, 0): left, top (from the ascender line),
+  // width and height.
+  struct Ink {
+    double left = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+  };
+  Ink ink(std::string_view utf8) const;
+
+  // From the ascender line down to the baseline.
+  double ascent() const { return is_builtin() ? 0.0 : ascent_; }
+
   // Draws the text in one colour: `x` is where the first character's advance begins and `y`
   // the font's ascender line. Anti-aliased, positions handed on unrounded.
   void draw(cairo_t* context, std::string_view utf8, double x, double y, Rgb ink) const;

@@ -3,6 +3,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <leap/analysis.hpp>
 #include <leap/leap.hpp>
 #include <optional>
 #include <vector>
@@ -50,8 +51,9 @@ struct ProfitGrid {
 // price, strike, volatility or cost that is not a finite number.
 ProfitGrid _profit_grid(const leap::LeapSetup& setup, Date today);
 
-// The grid of a setup over the columns given (offsets from 0 to `dte`).
-ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates);
+// The grid of a setup over the columns given (offsets from 0 to `dte`), priced with `options`.
+ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> dates,
+                        const leap::AnalysisOptions& options = {});
 
 // The largest absolute profit of the grid: the reference for colour strength.
 double _scale(const ProfitGrid& grid);

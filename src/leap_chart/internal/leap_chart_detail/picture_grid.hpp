@@ -14,6 +14,7 @@ struct PicturePlan {
   leap::LeapSetup setup;
   ProfitGrid grid;
   ChartMarks marks;
+  leap::AnalysisOptions options;  // the what-if's dividend yield, as a fraction
 };
 
 // Throws std::invalid_argument for a what-if or setup without a defined grid.

@@ -16,15 +16,12 @@
 #include <utility>
 #include <vector>
 
+class QGridLayout;
 class QLabel;
 class QScrollArea;
 class QToolButton;
 
 namespace leap_desktop {
-
-namespace chart_view {
-struct RgbImage;
-}
 
 class ChartCanvas;
 class CompletionMailbox;
@@ -33,12 +30,13 @@ class StatusLine;
 // The zoom steps, as logical pixels per pixel of the 1840-pixel chart; "fit" stands before them.
 inline constexpr std::array<double, 5> CHART_ZOOM_STEPS = {0.5, 0.75, 1.0, 1.5, 2.0};
 
-// The one view of the profit chart. Fitted, it shows the calculated chart's PNG scaled to the
-// view by the fit rules (a box 12 pixels smaller than the view, at least 300 x 300, aspect kept,
-// never enlarged), decoded once and scaled on a worker; zoomed, or with a what-if, it shows the
-// chart drawn anew at the scale needed, on a worker. Either way one picture is on show, with its
-// grid for reading cells; of several requests made while a worker draws, only the newest is
-// drawn. Sizes are taken in the screen's own pixels, so the chart stays sharp at any scaling.
+// The one view of the profit chart. Fitted, it shows the chart at the size the fit rules give (a
+// box 12 pixels smaller than the view, at least 300 x 300, aspect kept, never enlarged), laid out
+// for that size so that its figures stay legible, calculated or what-if alike; zoomed, the full
+// chart drawn at the scale needed. Pictures are drawn on a worker. Either way one picture is on
+// show, with its grid for reading cells; of several requests made while a worker draws, only the
+// newest is drawn. Sizes are taken in the screen's own pixels, so the chart stays sharp at any
+// scaling.
 //
 // Reading: the cell under the pointer, or the cell cursor moved by the arrow keys (Home/End:
 // first/last date; Page Up/Down: five prices), is outlined and read in the readout, which is also
@@ -81,7 +79,10 @@ class ProfitChartView : public QWidget {
   // The picture on show (its device pixel ratio set) and its grid; null without a picture.
   const QImage& picture() const { return picture_; }
   const leap_chart::ChartGrid* grid() const;
-  // Whether the picture on show is the calculated PNG, scaled, rather than a drawing.
+  // The texts the fitted picture on show drew, with their sizes and places; empty when zoomed.
+  const std::vector<leap_chart::DrawnText>& drawn_texts() const { return texts_; }
+  // Whether the picture on show is the calculated chart fitted to the view (laid out for its
+  // box), rather than a what-if or a zoom.
   bool showing_held_png() const { return shown_from_png_; }
   // The newest request, and the request whose picture is on show.
   std::uint64_t generation() const { return generation_; }
@@ -120,10 +121,9 @@ class ProfitChartView : public QWidget {
     std::uint64_t setup_serial = 0;
     leap::LeapSetup setup;
     leap_chart::WhatIf what_if;
-    double scale = 1.0;  // drawing: picture pixels per chart pixel
-    QSize fit;           // scaling the held PNG: the picture's size; empty when drawing
-    std::shared_ptr<const std::vector<std::uint8_t>> png;
-    std::shared_ptr<const chart_view::RgbImage> decoded;
+    double scale = 1.0;  // zoomed: picture pixels per chart pixel
+    QSize fit;           // fitted: the picture's size, laid out for it; empty when zoomed
+    double ratio = 1.0;  // screen pixels per point
   };
   struct Shown;
   void new_setup(const leap::LeapSetup& setup);
@@ -132,11 +132,11 @@ class ProfitChartView : public QWidget {
   void start(Request request, std::uint64_t generation);
   void finish(std::uint64_t generation, std::optional<Shown> shown, const std::string& error);
   void lay_out_canvas();
+  void place_foot(bool readout_above);
   double device_ratio() const;
   // Logical pixels per pixel of the 1840-pixel chart: the zoom, or what fits the view.
   double display_zoom() const;
   double fitted_zoom() const;
-  bool draws_anew() const;
 
   // Canvas-side notifications.
   void pointer_at(std::optional<QPointF> picture_point);
@@ -161,7 +161,6 @@ class ProfitChartView : public QWidget {
   std::string branding_;
   std::optional<leap::LeapSetup> setup_;
   std::shared_ptr<const std::vector<std::uint8_t>> png_;
-  std::shared_ptr<const chart_view::RgbImage> decoded_;  // png_ decoded, once
   std::uint64_t setup_serial_ = 0;
   leap_chart::WhatIf what_if_;
   std::optional<double> zoom_;
@@ -169,6 +168,7 @@ class ProfitChartView : public QWidget {
   QImage picture_;
   bool shown_from_png_ = false;
   std::optional<leap_chart::ChartGrid> grid_;
+  std::vector<leap_chart::DrawnText> texts_;
   std::optional<leap_chart::GridCell> cell_;
   bool cell_from_keys_ = false;
   QString error_;
@@ -189,6 +189,8 @@ class ProfitChartView : public QWidget {
   QLabel* zoom_level_ = nullptr;
   QToolButton* zoom_in_ = nullptr;
   QToolButton* zoom_fit_ = nullptr;
+  QGridLayout* foot_ = nullptr;
+  bool readout_above_ = false;
 };
 
 }  // namespace leap_desktop

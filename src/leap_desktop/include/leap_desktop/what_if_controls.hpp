@@ -6,6 +6,7 @@
 #include <leap/leap.hpp>
 #include <leap_chart/profit_picture.hpp>
 
+class QBoxLayout;
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -18,9 +19,12 @@ namespace leap_desktop {
 inline constexpr double WHAT_IF_IV_RANGE = 50.0;
 // The volatility slider's step, in points; the spin box takes tenths.
 inline constexpr double WHAT_IF_IV_STEP = 0.5;
+// The sliders never get shorter than this; the row breaks in two first.
+inline constexpr int WHAT_IF_SLIDER_MIN_WIDTH = 120;
 
 // "What if" for the profit chart: the implied volatility (the chain's value +/- 50 points, not
-// below 0) and a date line from today to expiry. The volatility at the chain's value and no
+// below 0) and a date line from today to expiry, in one row, or in two where one would leave
+// a slider shorter than WHAT_IF_SLIDER_MIN_WIDTH. The volatility at the chain's value and no
 // date line make the empty WhatIf, the chart as it was calculated.
 //
 // Children: "what_if_volatility_slider", "what_if_volatility" (QDoubleSpinBox, percent),
@@ -45,6 +49,9 @@ class WhatIfControls : public QWidget {
  signals:
   void whatIfChanged(const leap_chart::WhatIf& what_if);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void volatility_typed(double value);
   void date_moved(int days);
@@ -63,6 +70,7 @@ class WhatIfControls : public QWidget {
   QSlider* date_slider_ = nullptr;
   QLabel* date_text_ = nullptr;
   QPushButton* reset_ = nullptr;
+  QBoxLayout* rows_ = nullptr;
 };
 
 }  // namespace leap_desktop
