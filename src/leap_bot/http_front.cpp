@@ -69,8 +69,8 @@ HttpFront::HttpFront(Bot& bot) : impl_(std::make_unique<Impl>(bot)) {
     return refuse(404);
   });
 
-  server.Get("/healthz", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("ok", "text/plain");
+  server.Get("/healthz", [this](const httplib::Request&, httplib::Response& response) {
+    response.set_content(impl_->bot.health(), "text/plain");
   });
   server.Post(
       "/interactions", [this](const httplib::Request& request, httplib::Response& response) {
