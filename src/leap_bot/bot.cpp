@@ -125,6 +125,15 @@ bool Bot::stop(std::chrono::steady_clock::duration limit) {
   return *stopped_;
 }
 
+std::size_t Bot::sending() const {
+  std::lock_guard lock(tickets_mutex_);
+  std::size_t count = 0;
+  for (const auto& [id, ticket] : tickets_) {
+    count += ticket->state == Ticket::State::delivering || ticket->state == Ticket::State::told;
+  }
+  return count;
+}
+
 void Bot::check_in_time() {
   const auto now = clock_.now();
   tell_instead([now](const Ticket& ticket) { return now - ticket.arrived >= ANSWER_IN_TIME; },

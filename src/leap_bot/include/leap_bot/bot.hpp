@@ -82,6 +82,8 @@ class Bot {
 
   // Commands accepted whose answer, or the notice in its place, is not yet delivered.
   std::size_t in_flight() const { return in_flight_.load(); }
+  // Of those, the ones whose messages (the answer or a notice) are on their way.
+  std::size_t sending() const;
 
   // Tells the users whose answers are not on their way ANSWER_IN_TIME after their command that
   // they will not get one, and logs the refusals of the period. The bot does this every second
@@ -116,7 +118,7 @@ class Bot {
   std::shared_ptr<InteractionRegistry> interactions_;
   Admission admission_;
   RefusalTally refusals_;
-  std::mutex tickets_mutex_;
+  mutable std::mutex tickets_mutex_;
   std::map<std::string, std::shared_ptr<Ticket>> tickets_;  // by interaction id
   std::atomic<bool> stopping_{false};
   std::mutex stop_mutex_;
