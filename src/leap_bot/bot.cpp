@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "leap_bot/answer_keeping.hpp"
 #include "leap_bot/answers.hpp"
 #include "leap_bot/responses.hpp"
 
@@ -39,7 +40,7 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
       services_(with_defaults(std::move(services))),
       sender_(transport, clock, config.api_url, config.application_id),
       rate_limit_(clock),
-      answers_(clock),
+      answers_(clock, answer_keeping()),
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
       command_pool_(COMMAND_WORKERS, COMMAND_QUEUE_LENGTH) {}
