@@ -140,8 +140,8 @@ HttpAnswer Bot::autocomplete(const Interaction& interaction) {
     return json_answer(autocomplete_response({}));
   }
   const auto* typed = std::get_if<std::string>(&focused->value);
-  return json_answer(autocomplete_response(
-      expirations_.choices(*symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
+  return json_answer(autocomplete_response(expirations_.choices(
+      interaction.user_id, *symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
 }
 
 }  // namespace leap_bot
