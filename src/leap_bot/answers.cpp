@@ -2,16 +2,33 @@
 
 #include <leap/quote_text.hpp>
 #include <leap_chart/leap_chart.hpp>
+#include <semaphore>
 
 #include "leap_bot/comparison_answer.hpp"
 
 namespace leap_bot {
+namespace {
+
+// Charts drawn at once. Each canvas is about 10 MB while it is drawn, so this bounds what the
+// workers hold together; at about 16 ms a chart it still draws well over a hundred a second.
+constexpr std::ptrdiff_t kChartsAtOnce = 3;
+std::counting_semaphore<kChartsAtOnce> chart_slots(kChartsAtOnce);
+
+std::vector<std::uint8_t> drawn_chart(const leap::LeapSetup& setup) {
+  chart_slots.acquire();
+  struct Release {
+    ~Release() { chart_slots.release(); }
+  } release;
+  return leap_chart::build_profit_chart(setup);
+}
+
+}  // namespace
 
 Answer answer_of_result(const leap::LeapResult& result) {
   Answer answer;
   for (auto& text : leap::format_leap_result(result)) answer.push_back({std::move(text), {}});
   if (result.error.empty() && result.setup && !answer.empty()) {
-    const auto png = leap_chart::build_profit_chart(*result.setup);
+    const auto png = drawn_chart(*result.setup);
     answer.front().attachment =
         Attachment{result.setup->symbol + "-leap-profit-chart.png", "image/png", png};
   }
