@@ -10,9 +10,9 @@ namespace leap_bot {
 namespace {
 
 // Charts drawn at once. Each holds about 19 MB while it is drawn (its canvas and the pixels for
-// the PNG), so this bounds what the workers hold together; drawing is all processor work, and at
-// about 16 ms a chart two still draw over a hundred a second.
-constexpr std::ptrdiff_t kChartsAtOnce = 2;
+// the PNG), so this bounds what the workers hold together. Three keep up with 100 commands a
+// second on a busy machine, where two fell behind.
+constexpr std::ptrdiff_t kChartsAtOnce = 3;
 std::counting_semaphore<kChartsAtOnce> chart_slots(kChartsAtOnce);
 
 std::vector<std::uint8_t> drawn_chart(const leap::LeapSetup& setup) {

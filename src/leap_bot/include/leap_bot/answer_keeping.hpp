@@ -9,9 +9,10 @@
 namespace leap_bot {
 
 // Finished answers kept at most. An answer with its chart is about 200 kB, so this keeps the last
-// 150 or so for whoever asks the same again within the minute, and leaves the rest of the bot's
-// 100 MB to the work in flight: a flood of distinct setups then costs no more than this.
-inline constexpr std::size_t ANSWER_CACHE_BYTES = 32 * 1024 * 1024;
+// hundred or so for whoever asks the same again within the minute, and leaves the rest of the
+// bot's 100 MB to the work in flight (charts being drawn take up to 60 MB): a flood of distinct
+// setups then costs no more than this.
+inline constexpr std::size_t ANSWER_CACHE_BYTES = 24 * 1024 * 1024;
 
 // What an answer holds in memory: its texts and attachments.
 std::size_t answer_bytes(const Answer& answer);
