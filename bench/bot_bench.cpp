@@ -3,6 +3,7 @@
 // (median, p99), the time until each interaction's messages were all delivered, the market-data
 // requests made, and the bot's memory (peak, and resident after each quarter of the load).
 //   bot_bench [INTERACTIONS] [CONNECTIONS]
+//   bot_bench soak [COMMANDS_A_SECOND] [MINUTES]   (100 a second for 10 minutes; see bot_soak.cpp)
 #include <httplib.h>
 #include <unistd.h>
 
@@ -16,10 +17,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "bot_process.hpp"
+#include "bot_soak.hpp"
 #include "fake_discord.hpp"
 #include "fake_market_server.hpp"
 #include "leap_common/dates.hpp"
@@ -78,6 +81,15 @@ json interaction(int i, const std::string& token, const std::string& eval_nvda,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "soak") {
+    const int per_second = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int minutes = argc > 3 ? std::atoi(argv[3]) : 10;
+    if (per_second <= 0 || minutes <= 0) {
+      std::cerr << "usage: bot_bench soak [COMMANDS_A_SECOND] [MINUTES]\n";
+      return 2;
+    }
+    return run_soak(per_second, minutes);
+  }
   const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
   const int connections = argc > 2 ? std::atoi(argv[2]) : 32;
   if (total <= 0 || connections <= 0) {

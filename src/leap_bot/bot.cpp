@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <vector>
 
+#include "leap_bot/answer_keeping.hpp"
 #include "leap_bot/answers.hpp"
 #include "leap_bot/responses.hpp"
 
@@ -67,7 +68,7 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
       services_(with_defaults(std::move(services), stop_.get_token())),
       sender_(transport, clock, config.api_url, config.application_id),
       rate_limit_(clock),
-      answers_(clock),
+      answers_(clock, answer_keeping()),
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
       interactions_(interactions ? std::move(interactions)
@@ -313,8 +314,8 @@ HttpAnswer Bot::autocomplete(const Interaction& interaction) {
     return json_answer(autocomplete_response({}));
   }
   const auto* typed = std::get_if<std::string>(&focused->value);
-  return json_answer(autocomplete_response(
-      expirations_.choices(*symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
+  return json_answer(autocomplete_response(expirations_.choices(
+      interaction.user_id, *symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
 }
 
 }  // namespace leap_bot
