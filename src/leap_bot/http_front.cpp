@@ -39,6 +39,8 @@ constexpr int kListenBacklog = 1024;
 constexpr rlim_t kReservedDescriptors = 128;
 // After a failed accept (out of descriptors): a pause, not a busy loop.
 constexpr std::chrono::milliseconds kAcceptRetry{100};
+// A refused request's unread rest is dropped for this long before the connection closes.
+constexpr std::chrono::seconds kLingerDeadline{1};
 // The read buffer: headers and the unparsed part of a body, never the body itself.
 constexpr std::size_t kReadBufferBytes = MAX_HEADER_BYTES + 4096;
 
@@ -129,7 +131,7 @@ struct HttpFront::Impl {
 // alive. Only the network thread touches it, but for Bot::handle's call on a handler thread.
 class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
  public:
-  enum class State { idle, reading, answering };
+  enum class State { idle, reading, answering, closing };
 
   FrontConnection(HttpFront::Impl& front, tcp::socket socket)
       : front_(front), stream_(std::move(socket)) {
@@ -138,7 +140,10 @@ class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
   ~FrontConnection() { front_.sessions.erase(entry_); }
 
   State state() const { return state_; }
-  void close() { stream_.close(); }
+  void close() {
+    state_ = State::closing;
+    stream_.close();
+  }
   void start() { wait_for_request(); }
 
   // Answers and closes: for a connection beyond the cap.
@@ -292,12 +297,27 @@ class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
                       [self = shared_from_this(), response](error_code ec, std::size_t) {
                         if (ec) return;
                         if (!response->keep_alive() || self->front_.stopping) {
-                          error_code ignored;
-                          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                          return;
+                          return self->close_gracefully();
                         }
                         self->wait_for_request();
                       });
+  }
+
+  // Closing with unread bytes would reset the connection, and the client could lose the answer
+  // before reading it: the rest of the request is read and dropped for a moment first.
+  void close_gracefully() {
+    error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    buffer_.clear();
+    stream_.expires_after(kLingerDeadline);
+    drain();
+  }
+
+  void drain() {
+    stream_.async_read_some(buffer_.prepare(kReadBufferBytes),
+                            [self = shared_from_this()](error_code ec, std::size_t) {
+                              if (!ec) self->drain();
+                            });
   }
 
   HttpFront::Impl& front_;
@@ -360,7 +380,10 @@ void HttpFront::Impl::shut_down() {
   accept_retry.cancel();
   // Those answering finish and close after their answer is written.
   for (FrontConnection* session : sessions) {
-    if (session->state() != FrontConnection::State::answering) session->close();
+    const auto state = session->state();
+    if (state == FrontConnection::State::idle || state == FrontConnection::State::reading) {
+      session->close();
+    }
   }
 }
 
