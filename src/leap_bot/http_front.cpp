@@ -41,6 +41,8 @@ constexpr rlim_t kReservedDescriptors = 128;
 constexpr std::chrono::milliseconds kAcceptRetry{100};
 // A refused request's unread rest is dropped for this long before the connection closes.
 constexpr std::chrono::seconds kLingerDeadline{1};
+// The first read of a request, waited for while idle.
+constexpr std::size_t kIdleReadBytes = 1024;
 // The read buffer: headers and the unparsed part of a body, never the body itself.
 constexpr std::size_t kReadBufferBytes = MAX_HEADER_BYTES + 4096;
 
@@ -167,8 +169,10 @@ class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
   void wait_for_request() {
     become(State::idle);
     if (buffer_.size() > 0) return read_header();
+    // An idle connection keeps a small buffer: a proxy's pool may hold hundreds.
+    buffer_.shrink_to_fit();
     stream_.expires_after(IDLE_DEADLINE);
-    stream_.async_read_some(buffer_.prepare(kReadBufferBytes),
+    stream_.async_read_some(buffer_.prepare(kIdleReadBytes),
                             [self = shared_from_this()](error_code ec, std::size_t bytes) {
                               if (ec) return;
                               self->buffer_.commit(bytes);
