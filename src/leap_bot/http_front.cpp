@@ -425,9 +425,16 @@ bool HttpFront::serve() {
     if (!impl_->acceptor.is_open()) return false;
     impl_->accept();
   }
-  // Returns once stopped: nothing accepted any more, every connection closed.
-  impl_->io.run();
-  return true;
+  // Returns once stopped: nothing accepted any more, every connection closed. A handler that
+  // throws ends only its connection.
+  for (;;) {
+    try {
+      impl_->io.run();
+      return true;
+    } catch (const std::exception& error) {
+      spdlog::error("HTTP connection failed: {}", error.what());
+    }
+  }
 }
 
 void HttpFront::stop() {

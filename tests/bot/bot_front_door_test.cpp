@@ -41,9 +41,20 @@ std::string now_stamp() {
                             .count());
 }
 
+// The demo's symbols, and SLOW: NVDA with its expirations a second late.
+fake_market::Scenario scenario() {
+  std::ifstream file(LEAP_DEMO_SCENARIO);
+  json demo = json::parse(file);
+  json slow = demo["symbols"]["NVDA"];
+  slow["faults"] =
+      json::array({{{"request", "expirations"}, {"kind", "slow"}, {"delay_ms", 1000}}});
+  demo["symbols"]["SLOW"] = slow;
+  return fake_market::parse_scenario(demo.dump());
+}
+
 class BotFrontDoor : public ::testing::Test {
  protected:
-  BotFrontDoor() : market(fake_market::load_scenario_file(LEAP_DEMO_SCENARIO)) {
+  BotFrontDoor() : market(scenario()) {
     market.start();
     discord.start();
   }
@@ -214,13 +225,27 @@ TEST_F(BotFrontDoor, WhenConnectionsRunShortTheOldestIdleGoFirstThenNewOnesAreRe
   EXPECT_EQ(refused.read_status(5s), 503);
 }
 
-TEST_F(BotFrontDoor, StopsAtOnceWhileConnectionsAreHeld) {
+TEST_F(BotFrontDoor, StopClosesHeldConnectionsAndLetsAnAnswerInProgressFinish) {
   start_bot();
   HeldConnections idle(port, HoldKind::idle, 200);
   HeldConnections slow(port, HoldKind::slow_headers, 100);
   HeldConnections half(port, HoldKind::half_body, 100);
   expect_ping_answered();
+
+  // An autocomplete waits on the slow market when the stop comes: it still gets its choices.
+  fake_discord::Sent choices;
+  std::thread asking([&] {
+    choices = discord.send(bot->endpoint(), fake_discord::autocomplete_interaction(
+                                                "7", "auto", "1700000000000000001", "leap",
+                                                {{"symbol", "SLOW"}, {"expiration", "", 3, true}}));
+  });
+  while (market.stats().requests == 0) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(bot->stop(), 0);  // not killed after the grace period
+  asking.join();
+  EXPECT_EQ(choices.status, 200);
+  const json answer = json::parse(choices.body, nullptr, false);
+  EXPECT_EQ(answer["type"], 8);
+  EXPECT_FALSE(answer["data"]["choices"].empty()) << choices.body;
   bot.reset();
 }
 
