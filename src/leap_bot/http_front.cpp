@@ -122,6 +122,7 @@ struct HttpFront::Impl {
   bool stop_requested = false;
   // The network thread's own state from here on.
   bool stopping = false;
+  bool accept_failing = false;
   std::list<FrontConnection*> sessions;  // idle ones move to the back when they become idle
   asio::io_context io;
   tcp::acceptor acceptor{io};
@@ -341,14 +342,16 @@ void HttpFront::Impl::accept() {
   acceptor.async_accept([this](error_code ec, tcp::socket socket) {
     if (stopping) return;
     if (ec) {
-      // Out of descriptors, for one: the connections closing make room soon.
-      spdlog::warn("cannot accept a connection: {}", ec.message());
+      // Out of descriptors, for one: the connections closing make room soon. Said once a spell.
+      if (!accept_failing) spdlog::warn("cannot accept connections: {}", ec.message());
+      accept_failing = true;
       accept_retry.expires_after(kAcceptRetry);
       accept_retry.async_wait([this](error_code wait_ec) {
         if (!wait_ec && !stopping) accept();
       });
       return;
     }
+    accept_failing = false;
     // Headers and body go out in two writes: without this the body waits for the client's
     // delayed acknowledgement (some 40 ms) on every answer.
     error_code ignored;
