@@ -2,7 +2,11 @@
 // local stand-ins of Discord and the market data. Prints the latency of the deferred answer
 // (median, p99), the time until each interaction's messages were all delivered, the market-data
 // requests made, and the bot's memory (peak, and resident after each quarter of the load).
-//   bot_bench [INTERACTIONS] [CONNECTIONS]
+//   bot_bench [--hold slow|idle|half=N]... [--chunked N] [INTERACTIONS] [CONNECTIONS]
+//   bot_bench soak [COMMANDS_A_SECOND] [MINUTES]   (100 a second for 10 minutes; see bot_soak.cpp)
+// --hold keeps N hostile connections open during the load (headers a byte a second, idle, or a
+// body announced and never sent), each opened again when the bot closes it; --chunked sends N
+// chunked bodies of 256 MiB at once after the load and reports the bot's memory meanwhile.
 #include <httplib.h>
 #include <unistd.h>
 
@@ -13,16 +17,21 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "bot_process.hpp"
+#include "bot_soak.hpp"
 #include "fake_discord.hpp"
 #include "fake_market_server.hpp"
 #include "leap_common/dates.hpp"
+#include "raw_connections.hpp"
 
 namespace {
 
@@ -75,13 +84,82 @@ json interaction(int i, const std::string& token, const std::string& eval_nvda,
   }
 }
 
+// N chunked bodies of 256 MiB at once, unsigned: their answers and the bot's resident memory
+// (sampled every few milliseconds) meanwhile.
+void chunked_attack(pid_t bot, int port, int bodies) {
+  const long before_kb = status_kb(bot, "VmRSS");
+  std::atomic<bool> done{false};
+  long highest_kb = before_kb;
+  std::thread sampler([&] {
+    while (!done) {
+      highest_kb = std::max(highest_kb, status_kb(bot, "VmRSS"));
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  std::map<int, int> statuses;
+  std::mutex statuses_mutex;
+  std::vector<std::thread> senders;
+  const auto started = Clock::now();
+  for (int b = 0; b < bodies; ++b) {
+    senders.emplace_back([&] {
+      leap::testing::RawConnection connection(port);
+      const int status = leap::testing::send_chunked(
+          connection,
+          "POST /interactions HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+          std::size_t{256} << 20, std::size_t{1} << 20);
+      std::lock_guard lock(statuses_mutex);
+      ++statuses[status];
+    });
+  }
+  for (auto& sender : senders) sender.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  done = true;
+  sampler.join();
+  std::printf("%d chunked bodies of 256 MiB at once: answered", bodies);
+  for (const auto& [status, count] : statuses) std::printf(" HTTP %d x%d", status, count);
+  std::printf(" in %.2f s; bot memory before %.1f MB, highest meanwhile %.1f MB, after %.1f MB\n",
+              seconds, static_cast<double>(before_kb) / 1024,
+              static_cast<double>(highest_kb) / 1024,
+              static_cast<double>(status_kb(bot, "VmRSS")) / 1024);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int total = argc > 1 ? std::atoi(argv[1]) : 2000;
-  const int connections = argc > 2 ? std::atoi(argv[2]) : 32;
-  if (total <= 0 || connections <= 0) {
-    std::cerr << "usage: bot_bench [INTERACTIONS] [CONNECTIONS]\n";
+  if (argc > 1 && std::string_view(argv[1]) == "soak") {
+    const int per_second = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int minutes = argc > 3 ? std::atoi(argv[3]) : 10;
+    if (per_second <= 0 || minutes <= 0) {
+      std::cerr << "usage: bot_bench soak [COMMANDS_A_SECOND] [MINUTES]\n";
+      return 2;
+    }
+    return run_soak(per_second, minutes);
+  }
+  std::vector<std::pair<leap::testing::HoldKind, std::size_t>> holds;
+  std::vector<std::string> holds_named;
+  int chunked_bodies = 0;
+  std::vector<std::string> positional;
+  bool usage_ok = true;
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    if (arg == "--hold" && a + 1 < argc) {
+      leap::testing::HoldKind kind{};
+      std::size_t count = 0;
+      usage_ok = usage_ok && leap::testing::parse_hold(argv[++a], kind, count);
+      holds.emplace_back(kind, count);
+      holds_named.push_back(argv[a]);
+    } else if (arg == "--chunked" && a + 1 < argc) {
+      chunked_bodies = std::atoi(argv[++a]);
+      usage_ok = usage_ok && chunked_bodies > 0;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  const int total = positional.size() > 0 ? std::atoi(positional[0].c_str()) : 2000;
+  const int connections = positional.size() > 1 ? std::atoi(positional[1].c_str()) : 32;
+  if (!usage_ok || positional.size() > 2 || total <= 0 || connections <= 0) {
+    std::cerr << "usage: bot_bench [--hold slow|idle|half=N]... [--chunked N] [INTERACTIONS] "
+                 "[CONNECTIONS]\n";
     return 2;
   }
 
@@ -96,6 +174,13 @@ int main(int argc, char** argv) {
                                      {"LEAP_MARKET_DATA_URL", market.url()},
                                      {"LEAP_BOT_LISTEN", "127.0.0.1:0"}});
   const long idle_kb = status_kb(bot.pid(), "VmRSS");
+  const std::string base = bot.base();
+  const int port = std::stoi(base.substr(base.rfind(':') + 1));
+  std::vector<std::unique_ptr<leap::testing::HeldConnections>> held;
+  for (const auto& [kind, count] : holds) {
+    held.push_back(std::make_unique<leap::testing::HeldConnections>(port, kind, count));
+  }
+  if (!held.empty()) std::this_thread::sleep_for(2s);  // the slow ones under way
 
   const std::string eval_nvda = in_days(430);
   const std::string eval_aapl = in_days(458);
@@ -165,6 +250,14 @@ int main(int argc, char** argv) {
   }
   const long peak_kb = status_kb(bot.pid(), "VmHWM");
   const auto stats = market.stats();
+  std::printf("held during the load:");
+  if (held.empty()) std::printf(" none");
+  for (std::size_t h = 0; h < held.size(); ++h) {
+    std::printf(" %s (open at the end %zu, closed by the bot %zu times)", holds_named[h].c_str(),
+                held[h]->open(), held[h]->closed_by_server());
+  }
+  std::printf("\n");
+  held.clear();
 
   std::printf("interactions %d from %d connections in %.2f s\n", total, connections, wall_s);
   std::map<std::string, int> others;
@@ -194,6 +287,7 @@ int main(int argc, char** argv) {
   std::printf("bot memory: idle %.1f MB, after each quarter", static_cast<double>(idle_kb) / 1024);
   for (const long kb : rss_by_quarter) std::printf(" %.1f", static_cast<double>(kb) / 1024);
   std::printf(" MB, peak %.1f MB\n", static_cast<double>(peak_kb) / 1024);
+  if (chunked_bodies > 0) chunked_attack(bot.pid(), port, chunked_bodies);
   std::printf("bot stopped with status %d\n", bot.stop());
   return delivered == total ? 0 : 1;
 }

@@ -2,16 +2,34 @@
 
 #include <leap/quote_text.hpp>
 #include <leap_chart/leap_chart.hpp>
+#include <semaphore>
 
 #include "leap_bot/comparison_answer.hpp"
 
 namespace leap_bot {
+namespace {
+
+// Charts drawn at once. Each holds about 19 MB while it is drawn (its canvas and the pixels for
+// the PNG), so this bounds what the workers hold together. Three keep up with 100 commands a
+// second on a busy machine, where two fell behind.
+constexpr std::ptrdiff_t kChartsAtOnce = 3;
+std::counting_semaphore<kChartsAtOnce> chart_slots(kChartsAtOnce);
+
+std::vector<std::uint8_t> drawn_chart(const leap::LeapSetup& setup) {
+  chart_slots.acquire();
+  struct Release {
+    ~Release() { chart_slots.release(); }
+  } release;
+  return leap_chart::build_profit_chart(setup);
+}
+
+}  // namespace
 
 Answer answer_of_result(const leap::LeapResult& result) {
   Answer answer;
   for (auto& text : leap::format_leap_result(result)) answer.push_back({std::move(text), {}});
   if (result.error.empty() && result.setup && !answer.empty()) {
-    const auto png = leap_chart::build_profit_chart(*result.setup);
+    const auto png = drawn_chart(*result.setup);
     answer.front().attachment =
         Attachment{result.setup->symbol + "-leap-profit-chart.png", "image/png", png};
   }

@@ -2,10 +2,10 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <vector>
 
+#include "leap_bot/answer_keeping.hpp"
 #include "leap_bot/answers.hpp"
 #include "leap_bot/responses.hpp"
 #include "leap_bot/shared_interaction_registry.hpp"
@@ -70,7 +70,7 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
       sender_(transport, clock, config.api_url, config.application_id),
       sharing_(std::move(sharing)),
       rate_limit_(clock),
-      answers_(clock),
+      answers_(clock, answer_keeping()),
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
       interactions_(
@@ -89,9 +89,18 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
         std::unique_lock lock(mutex);
         while (!stop.stop_requested()) {
           never.wait_for(lock, stop, kWatchPeriod, [] { return false; });
-          if (!stop.stop_requested()) check_in_time();
+          if (!stop.stop_requested()) {
+            check_in_time();
+            look_at_sharing();
+          }
         }
-      }) {}
+      }) {
+  look_at_sharing();
+}
+
+void Bot::look_at_sharing() {
+  if (sharing_ && sharing_->reachable) sharing_reachable_ = sharing_->reachable();
+}
 
 Bot::~Bot() {
   stop();
@@ -130,6 +139,15 @@ bool Bot::stop(std::chrono::steady_clock::duration limit) {
   }
   stopped_ = computed && delivered;
   return *stopped_;
+}
+
+std::size_t Bot::sending() const {
+  std::lock_guard lock(tickets_mutex_);
+  std::size_t count = 0;
+  for (const auto& [id, ticket] : tickets_) {
+    count += ticket->state == Ticket::State::delivering || ticket->state == Ticket::State::told;
+  }
+  return count;
 }
 
 void Bot::check_in_time() {
@@ -278,21 +296,16 @@ std::optional<std::chrono::seconds> Bot::admit(const std::string& user_id) {
 Answer Bot::compute(const Ticket& ticket) {
   const auto answer = [&] { return services_.answer(ticket.request); };
   if (!sharing_ || !sharing_->flight) return answer();
-  // An answer saying the market data failed is not handed to the other instances: each asks
-  // again rather than repeat an outage that may be over.
-  const auto keep = [](const Answer& made) {
-    return std::none_of(made.begin(), made.end(), [](const OutgoingMessage& message) {
-      return message.content.find(leap::DATA_UNAVAILABLE) != std::string::npos;
-    });
-  };
+  // An answer saying the market data failed is not handed to the other instances (each keeps
+  // it for OUTAGE_REUSE only): they ask again rather than repeat an outage that may be over.
+  const auto keep = [](const Answer& made) { return !is_outage(made); };
   return answer_across_instances(*sharing_->flight, clock_, request_key(ticket.request), answer,
                                  ticket.arrived + ANSWER_IN_TIME, keep);
 }
 
 std::string Bot::health() const {
   if (!sharing_) return "ok";
-  const bool reachable = !sharing_->reachable || sharing_->reachable();
-  return reachable ? "ok\nstate: redis" : "ok\nstate: memory (redis unavailable)";
+  return sharing_reachable_ ? "ok\nstate: redis" : "ok\nstate: memory (redis unavailable)";
 }
 
 bool Bot::still_in_time(const std::shared_ptr<Ticket>& ticket) {
@@ -338,8 +351,8 @@ HttpAnswer Bot::autocomplete(const Interaction& interaction) {
     return json_answer(autocomplete_response({}));
   }
   const auto* typed = std::get_if<std::string>(&focused->value);
-  return json_answer(autocomplete_response(
-      expirations_.choices(*symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
+  return json_answer(autocomplete_response(expirations_.choices(
+      interaction.user_id, *symbol_text, typed ? *typed : std::string(), AUTOCOMPLETE_WAIT)));
 }
 
 }  // namespace leap_bot

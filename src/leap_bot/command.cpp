@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <leap/leap.hpp>
+#include <optional>
 
 namespace leap_bot {
 namespace {
@@ -11,6 +12,8 @@ namespace {
 constexpr const char* kLeapForm =
     "Use `/leap symbol` for the LEAP listing, or `/leap symbol strike expiration [contracts]` "
     "to evaluate one call (expiration as YYYY-MM-DD).";
+
+constexpr const char* kCompareForm = "Use `/leap-compare symbol`.";
 
 const std::string* string_value(const OptionValue* option) {
   return option ? std::get_if<std::string>(&option->value) : nullptr;
@@ -24,11 +27,23 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
-std::variant<CommandRequest, UsageError> read_leap(const Interaction& interaction) {
-  const auto* symbol = string_value(find_option(interaction, "symbol"));
-  if (!symbol || trimmed(*symbol).empty()) {
-    return UsageError{std::string("The symbol is missing. ") + kLeapForm};
+// What is wrong with the symbol option, if anything; `form` says how the command is used.
+std::optional<UsageError> symbol_problem(const OptionValue* option, std::string_view form) {
+  const auto* symbol = string_value(option);
+  if ((option && option->too_long) || (symbol && symbol_too_long(*symbol))) {
+    return UsageError{"The symbol is too long: " + std::to_string(MAX_SYMBOL_LENGTH) +
+                      " characters at most. " + std::string(form)};
   }
+  if (!symbol || trimmed(*symbol).empty()) {
+    return UsageError{"The symbol is missing. " + std::string(form)};
+  }
+  return std::nullopt;
+}
+
+std::variant<CommandRequest, UsageError> read_leap(const Interaction& interaction) {
+  const auto* symbol_option = find_option(interaction, "symbol");
+  if (auto problem = symbol_problem(symbol_option, kLeapForm)) return *problem;
+  const auto* symbol = string_value(symbol_option);
   const auto* strike_option = find_option(interaction, "strike");
   const auto* expiration = string_value(find_option(interaction, "expiration"));
   const auto* contracts_option = find_option(interaction, "contracts");
@@ -67,13 +82,20 @@ std::variant<CommandRequest, UsageError> read_leap(const Interaction& interactio
 std::variant<CommandRequest, UsageError> read_command(const Interaction& interaction) {
   if (interaction.command_name == "leap") return read_leap(interaction);
   if (interaction.command_name == "leap-compare") {
-    const auto* symbol = string_value(find_option(interaction, "symbol"));
-    if (!symbol || trimmed(*symbol).empty()) {
-      return UsageError{"The symbol is missing. Use `/leap-compare symbol`."};
-    }
-    return ComparisonRequest{*symbol};
+    const auto* symbol_option = find_option(interaction, "symbol");
+    if (auto problem = symbol_problem(symbol_option, kCompareForm)) return *problem;
+    return ComparisonRequest{*string_value(symbol_option)};
   }
   return UsageError{"This command is not known here. Use `/leap` or `/leap-compare`."};
+}
+
+bool symbol_too_long(std::string_view symbol) {
+  const std::string kept = trimmed(symbol);
+  // Code points: every byte but UTF-8's continuation bytes starts one.
+  const auto length = std::count_if(kept.begin(), kept.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  });
+  return static_cast<std::size_t>(length) > MAX_SYMBOL_LENGTH;
 }
 
 std::string symbol_key(std::string_view symbol) {

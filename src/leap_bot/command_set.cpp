@@ -3,6 +3,8 @@
 #include <leap/leap.hpp>
 #include <nlohmann/json.hpp>
 
+#include "leap_bot/command.hpp"
+
 namespace leap_bot {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr int kNumber = 10;
 
 json symbol_option() {
   return {{"type", kString},  {"name", "symbol"}, {"description", "Ticker symbol, such as NVDA"},
-          {"required", true}, {"min_length", 1},  {"max_length", 20}};
+          {"required", true}, {"min_length", 1},  {"max_length", MAX_SYMBOL_LENGTH}};
 }
 
 }  // namespace

@@ -55,8 +55,11 @@ std::optional<OptionValue> read_option(const json& option) {
   if (type == option.end() || !type->is_number_integer() || value == option.end()) return read;
   switch (type->get<int>()) {
     case 3:
-      if (value->is_string() && value->get_ref<const std::string&>().size() <= kMaxStringValue) {
+      if (!value->is_string()) break;
+      if (value->get_ref<const std::string&>().size() <= kMaxStringValue) {
         read.value = value->get<std::string>();
+      } else {
+        read.too_long = true;
       }
       break;
     case 4:

@@ -21,6 +21,7 @@
 #include "leap_bot/command_set.hpp"
 #include "leap_bot/config.hpp"
 #include "leap_bot/curl_transport.hpp"
+#include "leap_bot/heap.hpp"
 #include "leap_bot/http_front.hpp"
 #include "leap_bot/redis_client.hpp"
 #include "leap_bot/redis_shared_state.hpp"
@@ -65,6 +66,7 @@ std::variant<leap_bot::Config, leap_bot::ConfigError> configuration(leap_bot::Mo
 }
 
 int serve(const leap_bot::Config& config) {
+  leap_bot::give_back_large_blocks();
   // SIGINT and SIGTERM are left to sigwait below by every thread started from here on.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);

@@ -298,7 +298,11 @@ FittedProfitPicture _render_fitted_profit_picture(const leap::LeapSetup& setup,
     }
   }
 
-  const auto [title_size, subtitle_size, small_size] = sizes_for(cell);
+  // Named copies: clang before 16 cannot capture a structured binding in a lambda.
+  const auto sizes = sizes_for(cell);
+  const int title_size = sizes[0];
+  const int subtitle_size = sizes[1];
+  const int small_size = sizes[2];
   const ChartFont title_font = fonts.font(title_size, true);
   const ChartFont subtitle_font = fonts.font(subtitle_size, false);
   const ChartFont small_font = fonts.font(small_size, false);

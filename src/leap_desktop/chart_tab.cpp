@@ -175,11 +175,16 @@ void ChartTab::set_saving(std::shared_ptr<Dialogs> dialogs, std::function<QStrin
 
 void ChartTab::save_chart() {
   if (!dialogs_ || !chart_bytes() || chart_bytes()->empty()) return;
-  leap::LeapSetup named = *setup();
-  if (named.symbol.empty() && file_symbol_) named.symbol = file_symbol_().toStdString();
+  // The calculated chart keeps its established name, after the latest ticker load; a what-if
+  // picture is another file, named after the setup and the what-if as its CSV is.
+  QString suggested = (file_symbol_ ? file_symbol_() : QString()) + "-leap-profit-chart.png";
+  if (!what_if().is_none()) {
+    leap::LeapSetup named = *setup();
+    if (named.symbol.empty() && file_symbol_) named.symbol = file_symbol_().toStdString();
+    suggested = chart_file_name(named, what_if(), setup_today(named));
+  }
   const auto path = dialogs_->ask_save_path(
-      window(), {QStringLiteral("Save profit/loss chart"),
-                 chart_file_name(named, what_if(), setup_today(named)),
+      window(), {QStringLiteral("Save profit/loss chart"), suggested,
                  QStringLiteral("PNG image (*.png)"), QStringLiteral("png")});
   if (!path) return;
   // What is on show when the dialog closes: a calculation that ended while it was open may

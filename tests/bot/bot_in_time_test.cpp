@@ -207,7 +207,14 @@ TEST_F(InTime, ASlowMarketWithAFullQueueLeavesNobodyWithoutAMessage) {
   // checks, as the bot's own watch does every second.
   std::atomic<int> market{100};
   std::atomic<bool> over{false};  // the answers told late may still be computing at the end
+  // While it is the only one in flight an answer moves the clock on by its own time, so that the
+  // bot learns exactly 100 s however late this machine wakes the threads up.
+  std::atomic<bool> alone{true};
   start([&](const CommandRequest& request) {
+    if (alone) {
+      clock.advance(std::chrono::seconds(market.load()));
+      return echo(request);
+    }
     const auto until = clock.now() + std::chrono::seconds(market.load());
     while (clock.now() < until && !over) std::this_thread::sleep_for(100us);
     return echo(request);
@@ -216,14 +223,18 @@ TEST_F(InTime, ASlowMarketWithAFullQueueLeavesNobodyWithoutAMessage) {
     for (int i = 0; i < 100000 && bot->in_flight() > 0; ++i) {
       clock.advance(10s);
       bot->check_in_time();
+      // What is on its way goes out before the clock moves on: a busy machine must not let the
+      // clock pass a message's last minute while its thread waits to run.
+      for (int k = 0; k < 20000 && bot->sending() > 0; ++k) std::this_thread::sleep_for(100us);
       std::this_thread::sleep_for(200us);
     }
     wait_until_idle();
   };
   for (int i = 0; i < 4; ++i) {  // the recent time per answer: 100 s
     ask(i, "T" + std::to_string(i));
-    run_clock();
+    wait_until_idle();
   }
+  alone = false;
   market = 150;  // slower than the bot has seen
   std::set<std::string> deferred;
   int busy = 0;

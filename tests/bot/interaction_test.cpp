@@ -150,6 +150,43 @@ TEST(ReadCommand, AnswersIncompleteCommandsWithWhatIsMissingAndTheForm) {
   }
 }
 
+TEST(ReadCommand, AnswersASymbolPastTheLimitThatItIsTooLong) {
+  const std::string leap_too_long =
+      "The symbol is too long: 20 characters at most. Use `/leap symbol` for the LEAP listing, "
+      "or `/leap symbol strike expiration [contracts]` to evaluate one call (expiration as "
+      "YYYY-MM-DD).";
+  const std::string compare_too_long =
+      "The symbol is too long: 20 characters at most. Use `/leap-compare symbol`.";
+  std::string accented;  // 21 code points in 42 bytes
+  for (int i = 0; i < 21; ++i) accented += "\u00C9";
+  struct Case {
+    std::string command;
+    std::string symbol;
+    std::string answer;  // empty: read as a request
+  };
+  const Case cases[] = {
+      {"leap", std::string(6000, 'A'), leap_too_long},
+      {"leap", std::string(6001, 'A'), leap_too_long},  // past what the reader keeps at all
+      {"leap", std::string(21, 'A'), leap_too_long},
+      {"leap", accented, leap_too_long},
+      {"leap-compare", std::string(6000, 'A'), compare_too_long},
+      {"leap-compare", std::string(7000, 'B'), compare_too_long},
+      {"leap", "  " + std::string(20, 'A') + "\t ", ""},  // white space around is not counted
+      {"leap", accented.substr(2), ""},                   // 20 code points in 40 bytes
+      {"leap-compare", std::string(20, 'A'), ""},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_command(parsed(
+        command(c.command, json::array({{{"name", "symbol"}, {"type", 3}, {"value", c.symbol}}}))));
+    if (c.answer.empty()) {
+      EXPECT_TRUE(std::holds_alternative<CommandRequest>(read)) << c.symbol;
+    } else {
+      ASSERT_TRUE(std::holds_alternative<UsageError>(read)) << c.symbol.size();
+      EXPECT_EQ(std::get<UsageError>(read).text, c.answer) << c.symbol.size();
+    }
+  }
+}
+
 TEST(RequestKey, SameAnswerSameKeyAndNothingElse) {
   const std::string listing = request_key(ListingRequest{" nvda "});
   EXPECT_EQ(listing, request_key(ListingRequest{"NVDA"}));

@@ -55,11 +55,6 @@ QSize room_of(const ProfitChartView& view) {
   return view.findChild<QScrollArea*>(QStringLiteral("profit_chart_scroll"))->size();
 }
 
-// The expiration of the chart on show, as its setup has it.
-QString expiration_of(const LeapDesktopApp& app) {
-  return QString::fromStdString(app.findChild<ChartTab*>()->setup()->expiration);
-}
-
 // Gives the chart the room `room`, as the layout does when the window changes. Again once the
 // view's foot has taken its height for the new width.
 void give_room(ProfitChartView& view, QSize room) {
@@ -232,8 +227,7 @@ class ChartTabTest : public QObject {
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     const SaveRequest& request = window.dialogs->save_requests[0];
     QCOMPARE(request.title, QStringLiteral("Save profit/loss chart"));
-    // Named after the chart's setup, as the CSV is, not after the ticker loaded since.
-    QCOMPARE(request.suggested_name, "NVDA-150C-" + expiration_of(app) + "-x1-profit-chart.png");
+    QCOMPARE(request.suggested_name, QStringLiteral("BRK.B-leap-profit-chart.png"));
     QCOMPARE(request.filter, QStringLiteral("PNG image (*.png)"));
     QCOMPARE(request.default_suffix, QStringLiteral("png"));
     QCOMPARE(contents_of(path), bytes_of(chart));
@@ -252,7 +246,7 @@ class ChartTabTest : public QObject {
     QTest::mouseClick(window.ui->save_button, Qt::LeftButton);
     QCOMPARE(window.dialogs->save_requests.size(), std::size_t{1});
     QCOMPARE(window.dialogs->save_requests[0].suggested_name,
-             "NVDA-150C-" + expiration_of(*window.app) + "-x1-profit-chart.png");
+             QStringLiteral("NVDA-leap-profit-chart.png"));
     QVERIFY(QDir(folder.path()).isEmpty());
     QVERIFY(window.dialogs->errors.empty());
     QVERIFY(!window.app->findChild<QLabel*>(QStringLiteral("chart_saved_note"))->isVisible());

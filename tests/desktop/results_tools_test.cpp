@@ -264,6 +264,9 @@ class ResultsToolsTest : public QObject {
     const auto redrawn = leap_chart::render_profit_picture(w.setup(), what_if, 1.0, BRAND);
     QCOMPARE(file_bytes(png), leap_chart::encode_picture_png(redrawn.image));
     QVERIFY(file_bytes(png) != *w.window.app->chart_bytes());
+    // A what-if picture is named after its setup; the calculated chart keeps its own name.
+    QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
+             "NVDA-150C-" + qdate_in(300) + "-x2-iv54.0-profit-chart.png");
 
     w.window.dialogs->save_answer = csv;
     QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
@@ -280,6 +283,8 @@ class ResultsToolsTest : public QObject {
     w.window.dialogs->save_answer = png;
     QTest::mouseClick(w.ui.save_button, Qt::LeftButton);
     QCOMPARE(file_bytes(png), *w.window.app->chart_bytes());
+    QCOMPARE(w.window.dialogs->save_requests.back().suggested_name,
+             QStringLiteral("NVDA-leap-profit-chart.png"));
     w.window.dialogs->save_answer = csv;
     QTest::mouseClick(w.child<QPushButton>("export_grid_button"), Qt::LeftButton);
     const std::string plain =

@@ -116,6 +116,16 @@ class BotInstances : public ::testing::Test {
     const auto answer = client.Get("/healthz");
     return answer && answer->status == 200 ? answer->body : "<no answer>";
   }
+  // The health of an instance once it says `text` (it looks at Redis every second), or the last
+  // one seen after 10 s.
+  std::string health_once(std::size_t instance, const std::string& text) {
+    std::string seen = health(instance);
+    for (int i = 0; i < 100 && seen != text; ++i) {
+      std::this_thread::sleep_for(100ms);
+      seen = health(instance);
+    }
+    return seen;
+  }
   // Once no webhook call has come for a while: room for any (wrong) second post to show.
   void settle() { std::this_thread::sleep_for(700ms); }
 
@@ -230,8 +240,10 @@ TEST_F(BotInstances, RedisStoppedMidRunLeavesEveryInteractionAnsweredAndNonePost
   for (std::size_t i = 6; i < sent.size(); ++i) {
     EXPECT_EQ(send((i % 2), sent[i].second), json::parse(R"({"type":5})"));
   }
-  EXPECT_EQ(health(0), "ok\nstate: memory (redis unavailable)");
-  EXPECT_EQ(health(1), "ok\nstate: memory (redis unavailable)");
+  for (std::size_t i = 0; i < bots.size(); ++i) {
+    EXPECT_EQ(health_once(i, "ok\nstate: memory (redis unavailable)"),
+              "ok\nstate: memory (redis unavailable)");
+  }
 
   for (const auto& [token, interaction] : sent) {
     const auto symbol = interaction["data"]["options"][0]["value"].get<std::string>();
@@ -249,12 +261,7 @@ TEST_F(BotInstances, RedisStoppedMidRunLeavesEveryInteractionAnsweredAndNonePost
   }
 
   redis.start();
-  std::string back;
-  for (int i = 0; i < 100 && back != "ok\nstate: redis"; ++i) {
-    std::this_thread::sleep_for(100ms);
-    back = health(0);
-  }
-  EXPECT_EQ(back, "ok\nstate: redis");
+  EXPECT_EQ(health_once(0, "ok\nstate: redis"), "ok\nstate: redis");
 }
 
 TEST_F(BotInstances, TermToOneInstanceWithManyInFlightDeliversEveryStartedAnswerOnce) {

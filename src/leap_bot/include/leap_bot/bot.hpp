@@ -86,13 +86,16 @@ class Bot {
 
   // Commands accepted whose answer, or the notice in its place, is not yet delivered.
   std::size_t in_flight() const { return in_flight_.load(); }
+  // Of those, the ones whose messages (the answer or a notice) are on their way.
+  std::size_t sending() const;
 
   // Tells the users whose answers are not on their way ANSWER_IN_TIME after their command that
   // they will not get one, and logs the refusals of the period. The bot does this every second
   // on its own; tests call it after moving their clock.
   void check_in_time();
 
-  // The body of /healthz: "ok", and with shared state a second line with the mode it is in.
+  // The body of /healthz: "ok", and with shared state a second line with the mode it is in,
+  // as last seen (every second): it never waits on the store.
   std::string health() const;
 
  private:
@@ -108,6 +111,8 @@ class Bot {
   // As UserRateLimit::admit, across instances when they share a limit.
   std::optional<std::chrono::seconds> admit(const std::string& user_id);
   Answer compute(const Ticket& ticket);
+  // Asks the shared store whether it answers, for health().
+  void look_at_sharing();
   // The users of the tickets not yet delivering that `which` picks are told `text` instead of
   // their answer, which is then never sent.
   void tell_instead(const std::function<bool(const Ticket&)>& which, const char* text);
@@ -119,6 +124,7 @@ class Bot {
   BotServices services_;
   MessageSender sender_;
   std::optional<InstanceSharing> sharing_;
+  std::atomic<bool> sharing_reachable_{true};
   UserRateLimit rate_limit_;  // alone, or while the shared limit is unavailable
   SharedAnswers<Answer> answers_;
   WorkPool lookup_pool_;
@@ -127,7 +133,7 @@ class Bot {
   std::shared_ptr<InteractionRegistry> interactions_;
   Admission admission_;
   RefusalTally refusals_;
-  std::mutex tickets_mutex_;
+  mutable std::mutex tickets_mutex_;
   std::map<std::string, std::shared_ptr<Ticket>> tickets_;  // by interaction id
   std::atomic<bool> stopping_{false};
   std::mutex stop_mutex_;

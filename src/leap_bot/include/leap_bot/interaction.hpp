@@ -22,7 +22,8 @@ enum class InteractionType {
 struct OptionValue {
   std::string name;
   std::variant<std::monostate, std::string, std::int64_t, double> value;
-  bool focused = false;  // the option being typed, in an autocomplete
+  bool focused = false;   // the option being typed, in an autocomplete
+  bool too_long = false;  // a text too long to keep: given, but kept as absent
 };
 
 // The fields of a signed interaction that the bot reads. `token` is a secret (it lets anyone
