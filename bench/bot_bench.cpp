@@ -43,16 +43,6 @@ std::string in_days(int days) {
   return leap::format_iso_date(leap::add_days(leap::today_local(), days));
 }
 
-// kB of a field of /proc/PID/status (VmHWM: peak resident, VmRSS: resident now).
-long status_kb(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -87,12 +77,12 @@ json interaction(int i, const std::string& token, const std::string& eval_nvda,
 // N chunked bodies of 256 MiB at once, unsigned: their answers and the bot's resident memory
 // (sampled every few milliseconds) meanwhile.
 void chunked_attack(pid_t bot, int port, int bodies) {
-  const long before_kb = status_kb(bot, "VmRSS");
+  const long before_kb = leap::testing::status_kb(bot, "VmRSS");
   std::atomic<bool> done{false};
   long highest_kb = before_kb;
   std::thread sampler([&] {
     while (!done) {
-      highest_kb = std::max(highest_kb, status_kb(bot, "VmRSS"));
+      highest_kb = std::max(highest_kb, leap::testing::status_kb(bot, "VmRSS"));
       std::this_thread::sleep_for(5ms);
     }
   });
@@ -120,7 +110,7 @@ void chunked_attack(pid_t bot, int port, int bodies) {
   std::printf(" in %.2f s; bot memory before %.1f MB, highest meanwhile %.1f MB, after %.1f MB\n",
               seconds, static_cast<double>(before_kb) / 1024,
               static_cast<double>(highest_kb) / 1024,
-              static_cast<double>(status_kb(bot, "VmRSS")) / 1024);
+              static_cast<double>(leap::testing::status_kb(bot, "VmRSS")) / 1024);
 }
 
 }  // namespace
@@ -173,7 +163,7 @@ int main(int argc, char** argv) {
                                      {"LEAP_BOT_API_URL", discord.api_url()},
                                      {"LEAP_MARKET_DATA_URL", market.url()},
                                      {"LEAP_BOT_LISTEN", "127.0.0.1:0"}});
-  const long idle_kb = status_kb(bot.pid(), "VmRSS");
+  const long idle_kb = leap::testing::status_kb(bot.pid(), "VmRSS");
   const std::string base = bot.base();
   const int port = std::stoi(base.substr(base.rfind(':') + 1));
   std::vector<std::unique_ptr<leap::testing::HeldConnections>> held;
@@ -230,7 +220,7 @@ int main(int argc, char** argv) {
         discord.wait_for_messages("bench" + std::to_string(i), 1, 60s);
       }
     }
-    rss_by_quarter.push_back(status_kb(bot.pid(), "VmRSS"));
+    rss_by_quarter.push_back(leap::testing::status_kb(bot.pid(), "VmRSS"));
   }
   const double wall_s = std::chrono::duration<double>(Clock::now() - started).count();
 
@@ -248,7 +238,7 @@ int main(int argc, char** argv) {
     completion_ms.push_back(
         std::chrono::duration<double, std::milli>(calls.back().at - sent_at[index]).count());
   }
-  const long peak_kb = status_kb(bot.pid(), "VmHWM");
+  const long peak_kb = leap::testing::status_kb(bot.pid(), "VmHWM");
   const auto stats = market.stats();
   std::printf("held during the load:");
   if (held.empty()) std::printf(" none");
