@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -51,10 +50,5 @@ BenchRedis::BenchRedis() : port_(leap::testing::unused_port()) {
 }
 
 long BenchRedis::resident_kb() const {
-  std::ifstream status("/proc/" + std::to_string(process_->pid()) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  }
-  return -1;
+  return leap::testing::status_kb(process_->pid(), "VmRSS");
 }

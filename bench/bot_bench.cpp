@@ -47,16 +47,6 @@ std::string in_days(int days) {
   return leap::format_iso_date(leap::add_days(leap::today_local(), days));
 }
 
-// kB of a field of /proc/PID/status (VmHWM: peak resident, VmRSS: resident now).
-long status_kb(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 double percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -91,12 +81,12 @@ json interaction(int i, const std::string& token, const std::string& eval_nvda,
 // N chunked bodies of 256 MiB at once, unsigned: their answers and the bot's resident memory
 // (sampled every few milliseconds) meanwhile.
 void chunked_attack(pid_t bot, int port, int bodies) {
-  const long before_kb = status_kb(bot, "VmRSS");
+  const long before_kb = leap::testing::status_kb(bot, "VmRSS");
   std::atomic<bool> done{false};
   long highest_kb = before_kb;
   std::thread sampler([&] {
     while (!done) {
-      highest_kb = std::max(highest_kb, status_kb(bot, "VmRSS"));
+      highest_kb = std::max(highest_kb, leap::testing::status_kb(bot, "VmRSS"));
       std::this_thread::sleep_for(5ms);
     }
   });
@@ -124,7 +114,7 @@ void chunked_attack(pid_t bot, int port, int bodies) {
   std::printf(" in %.2f s; bot memory before %.1f MB, highest meanwhile %.1f MB, after %.1f MB\n",
               seconds, static_cast<double>(before_kb) / 1024,
               static_cast<double>(highest_kb) / 1024,
-              static_cast<double>(status_kb(bot, "VmRSS")) / 1024);
+              static_cast<double>(leap::testing::status_kb(bot, "VmRSS")) / 1024);
 }
 
 }  // namespace
@@ -192,7 +182,7 @@ int main(int argc, char** argv) {
   }
   auto& bot = *bots.front();
   std::vector<long> idle_kb;
-  for (const auto& each : bots) idle_kb.push_back(status_kb(each->pid(), "VmRSS"));
+  for (const auto& each : bots) idle_kb.push_back(leap::testing::status_kb(each->pid(), "VmRSS"));
   const std::string base = bot.base();
   const int port = std::stoi(base.substr(base.rfind(':') + 1));
   std::vector<std::unique_ptr<leap::testing::HeldConnections>> held;
@@ -256,7 +246,7 @@ int main(int argc, char** argv) {
       }
     }
     for (std::size_t b = 0; b < bots.size(); ++b) {
-      rss_by_quarter[b].push_back(status_kb(bots[b]->pid(), "VmRSS"));
+      rss_by_quarter[b].push_back(leap::testing::status_kb(bots[b]->pid(), "VmRSS"));
     }
   }
   const double wall_s = std::chrono::duration<double>(Clock::now() - started).count();
@@ -316,7 +306,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(idle_kb[b]) / 1024);
     for (const long kb : rss_by_quarter[b]) std::printf(" %.1f", static_cast<double>(kb) / 1024);
     std::printf(" MB, peak %.1f MB\n",
-                static_cast<double>(status_kb(bots[b]->pid(), "VmHWM")) / 1024);
+                static_cast<double>(leap::testing::status_kb(bots[b]->pid(), "VmHWM")) / 1024);
   }
   if (redis) {
     std::printf("instances %zu sharing one redis-server (resident %.1f MB)\n", bots.size(),

@@ -33,15 +33,6 @@ constexpr int kStrikes = 51;
 constexpr std::array<int, 8> kLeapDays = {276, 304, 367, 430, 458, 542, 640, 731};
 constexpr std::array<const char*, 3> kSymbols = {"NVDA", "AAPL", "AMZN"};
 
-long resident_kb(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 double megabytes(long kb) {
   return static_cast<double>(kb) / 1024;
 }
@@ -108,7 +99,7 @@ int run_soak(int per_second, int minutes) {
        {"LEAP_MARKET_DATA_URL", market.url()},
        {"LEAP_BOT_LISTEN", "127.0.0.1:0"}});
   std::printf("soak: %d commands a second for %d minutes; bot resident at rest %.1f MB\n",
-              per_second, minutes, megabytes(resident_kb(bot.pid(), "VmRSS")));
+              per_second, minutes, megabytes(leap::testing::status_kb(bot.pid(), "VmRSS")));
   std::fflush(stdout);
 
   const long total = static_cast<long>(per_second) * 60 * minutes;
@@ -152,7 +143,7 @@ int run_soak(int per_second, int minutes) {
   long peak_rss = 0;
   for (int minute = 1; minute <= minutes; ++minute) {
     std::this_thread::sleep_until(started + std::chrono::minutes(minute));
-    const long rss = resident_kb(bot.pid(), "VmRSS");
+    const long rss = leap::testing::status_kb(bot.pid(), "VmRSS");
     peak_rss = std::max(peak_rss, rss);
     std::printf(
         "minute %2d: %ld sent (%ld deferred, %ld autocompletes, %ld other), %ld answers "
@@ -170,8 +161,8 @@ int run_soak(int per_second, int minutes) {
   std::printf(
       "after the soak: %ld of %ld deferred answers delivered, bot resident %.1f MB, "
       "peak %.1f MB\n",
-      edits.load(), deferred.load(), megabytes(resident_kb(bot.pid(), "VmRSS")),
-      megabytes(resident_kb(bot.pid(), "VmHWM")));
+      edits.load(), deferred.load(), megabytes(leap::testing::status_kb(bot.pid(), "VmRSS")),
+      megabytes(leap::testing::status_kb(bot.pid(), "VmHWM")));
   std::printf("bot stopped with status %d\n", bot.stop());
   sink.stop();
   sink_thread.join();

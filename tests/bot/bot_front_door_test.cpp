@@ -25,16 +25,6 @@ using leap::testing::RawConnection;
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-// kB of a field of /proc/PID/status (VmHWM: peak resident, VmRSS: resident now).
-long status_kb(pid_t pid, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
-  }
-  return -1;
-}
-
 std::string now_stamp() {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -132,7 +122,7 @@ TEST_F(BotFrontDoor, HeldConnectionsOfEveryKindLeaveFreshSignedPingsAnswered) {
 
 TEST_F(BotFrontDoor, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
   start_bot();
-  const long resident_before = status_kb(bot->pid(), "VmRSS");
+  const long resident_before = leap::testing::status_kb(bot->pid(), "VmRSS");
 
   // A Content-Length over the limit: the answer comes before any of the body is sent.
   {
@@ -169,7 +159,7 @@ TEST_F(BotFrontDoor, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
                                         signed_body.size(), 64u << 10, &signed_sent),
             413);
 
-  const long peak = status_kb(bot->pid(), "VmHWM");
+  const long peak = leap::testing::status_kb(bot->pid(), "VmHWM");
   EXPECT_LT(peak - resident_before, 8 * 1024) << "kB more than at rest: bodies were held";
   expect_ping_answered();
 }

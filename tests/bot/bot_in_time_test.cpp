@@ -15,6 +15,7 @@
 #include "bot_fakes.hpp"
 #include "fake_discord.hpp"
 #include "leap_bot/bot.hpp"
+#include "test_config.hpp"
 
 namespace leap_bot {
 namespace {
@@ -29,17 +30,7 @@ constexpr const char* kLate =
     "\u231B The bot could not finish this answer in time. Try again later.";
 constexpr const char* kRestarting = "The bot is restarting. Try again in a minute.";
 
-Config config_for(const fake_discord::FakeDiscord& discord) {
-  const std::string key = discord.public_key_hex();
-  auto read = read_config(Mode::serve, [&](const char* name) -> const char* {
-    if (std::string_view(name) == "LEAP_BOT_PUBLIC_KEY") return key.c_str();
-    if (std::string_view(name) == "LEAP_BOT_APPLICATION_ID") return fake_discord::APPLICATION_ID;
-    return nullptr;
-  });
-  auto config = std::get<Config>(read);
-  config.api_url = "https://api.test/v10";
-  return config;
-}
+using testing::config_for;
 
 // The token of a webhook URL: .../webhooks/{application}/{token}[/messages/@original].
 std::string token_of(const std::string& url) {

@@ -12,6 +12,7 @@
 
 #include "bot_fakes.hpp"
 #include "fake_discord.hpp"
+#include "test_config.hpp"
 
 namespace leap_bot {
 namespace {
@@ -22,17 +23,7 @@ using testing::FakeClock;
 using testing::FakeTransport;
 using ::testing::HasSubstr;
 
-Config config_for(const fake_discord::FakeDiscord& discord) {
-  const std::string key = discord.public_key_hex();
-  auto read = read_config(Mode::serve, [&](const char* name) -> const char* {
-    if (std::string_view(name) == "LEAP_BOT_PUBLIC_KEY") return key.c_str();
-    if (std::string_view(name) == "LEAP_BOT_APPLICATION_ID") return fake_discord::APPLICATION_ID;
-    return nullptr;
-  });
-  auto config = std::get<Config>(read);
-  config.api_url = "https://api.test/v10";
-  return config;
-}
+using testing::config_for;
 
 class BotTest : public ::testing::Test {
  protected:

@@ -247,4 +247,13 @@ std::string RunningProgram::err() const {
   return err_path_.empty() ? std::string() : read_text(err_path_);
 }
 
+long status_kb(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(field + ":")) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
 }  // namespace leap::testing

@@ -71,6 +71,9 @@ class RunningProgram {
   std::string err_path_;
 };
 
+// kB of a field of /proc/PID/status (VmHWM: peak resident, VmRSS: resident now), -1 if absent.
+long status_kb(pid_t pid, const std::string& field);
+
 }  // namespace leap::testing
 
 #endif  // LEAP_TESTS_CHILD_PROCESS_HPP
