@@ -1,13 +1,19 @@
 // The bot's use of the shared state, with the in-memory twins standing for Redis: two callers on
-// one store are two instances.
+// one store, or two Bots in one process, are two instances.
 #include "leap_bot/instance_sharing.hpp"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <thread>
 
 #include "bot_fakes.hpp"
+#include "fake_discord.hpp"
+#include "leap_bot/bot.hpp"
 #include "leap_bot/shared_interaction_registry.hpp"
+#include "test_config.hpp"
 
 namespace leap_bot {
 namespace {
@@ -211,6 +217,119 @@ TEST(SharedInteractionRegistry, WithTheStoreDownEachInstanceStillAnswersAnIdOnce
   EXPECT_FALSE(alone.claim("42").has_value());
   alone.remember("42", R"({"type":5})");
   EXPECT_EQ(alone.claim("42"), R"({"type":5})");
+}
+
+// A limit that the store cannot answer.
+class DownLimit final : public SharedLimit {
+ public:
+  OrUnavailable<std::optional<std::chrono::seconds>> admit(const std::string&) override {
+    return Unavailable{};
+  }
+};
+
+// Bots (instances) in one process, sharing what `sharing` gives them; their answers counted.
+class SharingBots : public ::testing::Test {
+ protected:
+  using FakeTransport = testing::FakeTransport;
+  struct Instance {
+    Instance(SharingBots& test, std::optional<InstanceSharing> sharing)
+        : bot(testing::config_for(test.discord), test.clock, transport,
+              {[&test](const CommandRequest& request) {
+                 ++test.answered;
+                 return Answer{{"answer to " + request_key(request), {}}};
+               },
+               {}},
+              nullptr, std::move(sharing)) {}
+    FakeTransport transport;
+    Bot bot;
+  };
+
+  nlohmann::json post(Instance& instance, const nlohmann::json& interaction) {
+    const std::string body = interaction.dump();
+    const std::string stamp = std::to_string(
+        std::chrono::duration_cast<std::chrono::seconds>(clock.wall_now().time_since_epoch())
+            .count());
+    return nlohmann::json::parse(instance.bot.handle(discord.sign(stamp, body), stamp, body).body);
+  }
+  static nlohmann::json leap(const std::string& id, const std::string& user,
+                             const std::string& symbol) {
+    return fake_discord::command_interaction(id, "tok" + id, user, "leap", {{"symbol", symbol}});
+  }
+  static void wait_until_idle(Instance& instance) {
+    for (int i = 0; i < 500 && instance.bot.in_flight() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(instance.bot.in_flight(), 0u);
+  }
+
+  fake_discord::FakeDiscord discord{std::string(64, '3')};
+  FakeClock clock;
+  std::atomic<int> answered{0};
+  std::atomic<bool> reachable{true};
+};
+
+const nlohmann::json kDeferred = nlohmann::json::parse(R"({"type":5})");
+
+TEST_F(SharingBots, TwoOnOneStoreShareTheLimitTheAnswersAndEachInteraction) {
+  const InstanceSharing shared{
+      std::make_shared<MemoryLimit>(clock), std::make_shared<MemoryFlight>(clock),
+      std::make_shared<MemoryInteractions>(clock), [this] { return reachable.load(); }};
+  Instance one(*this, shared), two(*this, shared);
+  EXPECT_EQ(one.bot.health(), "ok\nstate: redis");
+
+  // One user, three commands on each: the sixth is refused, wherever it lands.
+  for (int i = 0; i < 6; ++i) {
+    auto& instance = i % 2 ? two : one;
+    const auto answer = post(instance, leap(std::to_string(10 + i), "7", "NVDA"));
+    if (i < 5) {
+      EXPECT_EQ(answer, kDeferred) << i;
+    } else {
+      EXPECT_EQ(answer["data"]["content"],
+                "You can start 5 commands a minute. Try again in 60 seconds.");
+    }
+    wait_until_idle(instance);
+  }
+  EXPECT_EQ(answered.load(), 1);  // computed once, by whichever came first
+
+  // The same interaction delivered to both: the second gets the first response, posts nothing.
+  const auto twice = leap("30", "8", "AAPL");
+  EXPECT_EQ(post(one, twice), kDeferred);
+  wait_until_idle(one);
+  const auto posted_by_two = two.transport.sent().size();
+  EXPECT_EQ(post(two, twice), kDeferred);
+  wait_until_idle(two);
+  EXPECT_EQ(two.transport.sent().size(), posted_by_two);
+  EXPECT_EQ(answered.load(), 2);
+
+  reachable = false;
+  for (int i = 0; i < 30 && one.bot.health() == "ok\nstate: redis"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(one.bot.health(), "ok\nstate: memory (redis unavailable)");
+}
+
+TEST_F(SharingBots, AStoreThatIsDownLeavesEachItsOwnLimitAndMemory) {
+  reachable = false;
+  Instance alone(
+      *this,
+      InstanceSharing{std::make_shared<DownLimit>(), std::make_shared<DownFlight>(),
+                      std::make_shared<DownInteractions>(), [this] { return reachable.load(); }});
+  EXPECT_EQ(alone.bot.health(), "ok\nstate: memory (redis unavailable)");
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(post(alone, leap(std::to_string(i), "7", "NVDA")), kDeferred);
+  EXPECT_EQ(post(alone, leap("5", "7", "NVDA"))["data"]["content"],
+            "You can start 5 commands a minute. Try again in 60 seconds.");
+  wait_until_idle(alone);
+  const auto sent = alone.transport.sent().size();
+  EXPECT_EQ(post(alone, leap("0", "7", "NVDA")), kDeferred);  // a repeat: the first response
+  wait_until_idle(alone);
+  EXPECT_EQ(alone.transport.sent().size(), sent);
+  EXPECT_EQ(answered.load(), 1);
+}
+
+TEST_F(SharingBots, WithoutSharingTheHealthIsOkAlone) {
+  Instance alone(*this, std::nullopt);
+  EXPECT_EQ(alone.bot.health(), "ok");
 }
 
 }  // namespace
