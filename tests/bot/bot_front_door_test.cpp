@@ -120,6 +120,19 @@ TEST_F(BotFrontDoor, HeldConnectionsOfEveryKindLeaveFreshSignedPingsAnswered) {
   EXPECT_GT(slow.open() + half.open(), 300u);  // the attack still on when the PINGs came
 }
 
+// What the bot may grow by while refusing the bodies below: a few buffers, far from one body.
+// The address sanitizer's allocator keeps freed memory in quarantine, so it gets more room.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LEAP_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(LEAP_TEST_UNDER_ASAN)
+constexpr long kHeldBodiesBoundKb = 32 * 1024;
+#else
+constexpr long kHeldBodiesBoundKb = 8 * 1024;
+#endif
+
 TEST_F(BotFrontDoor, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
   start_bot();
   const long resident_before = leap::testing::status_kb(bot->pid(), "VmRSS");
@@ -160,7 +173,7 @@ TEST_F(BotFrontDoor, BodiesOverTheLimitAreRefusedWithoutBeingHeld) {
             413);
 
   const long peak = leap::testing::status_kb(bot->pid(), "VmHWM");
-  EXPECT_LT(peak - resident_before, 8 * 1024) << "kB more than at rest: bodies were held";
+  EXPECT_LT(peak - resident_before, kHeldBodiesBoundKb) << "kB more than at rest: bodies were held";
   expect_ping_answered();
 }
 
