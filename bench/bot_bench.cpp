@@ -2,11 +2,14 @@
 // local stand-ins of Discord and the market data. Prints the latency of the deferred answer
 // (median, p99), the time until each interaction's messages were all delivered, the market-data
 // requests made, and the bot's memory (peak, and resident after each quarter of the load).
-//   bot_bench [--hold slow|idle|half=N]... [--chunked N] [INTERACTIONS] [CONNECTIONS]
+//   bot_bench [--instances N] [--hold slow|idle|half=N]... [--chunked N] [INTERACTIONS]
+//             [CONNECTIONS]
 //   bot_bench soak [COMMANDS_A_SECOND] [MINUTES]   (100 a second for 10 minutes; see bot_soak.cpp)
 // --hold keeps N hostile connections open during the load (headers a byte a second, idle, or a
 // body announced and never sent), each opened again when the bot closes it; --chunked sends N
 // chunked bodies of 256 MiB at once after the load and reports the bot's memory meanwhile.
+// --instances N runs N bots sharing a redis-server of the bench's own, the interactions spread
+// over them round-robin (the attacks go to the first).
 #include <httplib.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_redis.hpp"
 #include "bot_process.hpp"
 #include "bot_soak.hpp"
 #include "fake_discord.hpp"
@@ -128,6 +132,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<leap::testing::HoldKind, std::size_t>> holds;
   std::vector<std::string> holds_named;
   int chunked_bodies = 0;
+  int instances = 0;  // none: one bot without Redis
   std::vector<std::string> positional;
   bool usage_ok = true;
   for (int a = 1; a < argc; ++a) {
@@ -138,6 +143,9 @@ int main(int argc, char** argv) {
       usage_ok = usage_ok && leap::testing::parse_hold(argv[++a], kind, count);
       holds.emplace_back(kind, count);
       holds_named.push_back(argv[a]);
+    } else if (arg == "--instances" && a + 1 < argc) {
+      instances = std::atoi(argv[++a]);
+      usage_ok = usage_ok && instances > 0;
     } else if (arg == "--chunked" && a + 1 < argc) {
       chunked_bodies = std::atoi(argv[++a]);
       usage_ok = usage_ok && chunked_bodies > 0;
@@ -148,8 +156,8 @@ int main(int argc, char** argv) {
   const int total = positional.size() > 0 ? std::atoi(positional[0].c_str()) : 2000;
   const int connections = positional.size() > 1 ? std::atoi(positional[1].c_str()) : 32;
   if (!usage_ok || positional.size() > 2 || total <= 0 || connections <= 0) {
-    std::cerr << "usage: bot_bench [--hold slow|idle|half=N]... [--chunked N] [INTERACTIONS] "
-                 "[CONNECTIONS]\n";
+    std::cerr << "usage: bot_bench [--instances N] [--hold slow|idle|half=N]... [--chunked N] "
+                 "[INTERACTIONS] [CONNECTIONS]\n";
     return 2;
   }
 
@@ -157,13 +165,24 @@ int main(int argc, char** argv) {
   market.start();
   fake_discord::FakeDiscord discord;
   discord.start();
-  leap_bot::testing::BotProcess bot(LEAP_BOT_PATH,
-                                    {{"LEAP_BOT_PUBLIC_KEY", discord.public_key_hex()},
-                                     {"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
-                                     {"LEAP_BOT_API_URL", discord.api_url()},
-                                     {"LEAP_MARKET_DATA_URL", market.url()},
-                                     {"LEAP_BOT_LISTEN", "127.0.0.1:0"}});
-  const long idle_kb = leap::testing::status_kb(bot.pid(), "VmRSS");
+  std::map<std::string, std::string> environment = {
+      {"LEAP_BOT_PUBLIC_KEY", discord.public_key_hex()},
+      {"LEAP_BOT_APPLICATION_ID", fake_discord::APPLICATION_ID},
+      {"LEAP_BOT_API_URL", discord.api_url()},
+      {"LEAP_MARKET_DATA_URL", market.url()},
+      {"LEAP_BOT_LISTEN", "127.0.0.1:0"}};
+  std::unique_ptr<BenchRedis> redis;
+  if (instances > 0) {
+    redis = std::make_unique<BenchRedis>();
+    environment["LEAP_BOT_REDIS_URL"] = redis->url();
+  }
+  std::vector<std::unique_ptr<leap_bot::testing::BotProcess>> bots;
+  for (int b = 0; b < std::max(1, instances); ++b) {
+    bots.push_back(std::make_unique<leap_bot::testing::BotProcess>(LEAP_BOT_PATH, environment));
+  }
+  auto& bot = *bots.front();
+  std::vector<long> idle_kb;
+  for (const auto& each : bots) idle_kb.push_back(leap::testing::status_kb(each->pid(), "VmRSS"));
   const std::string base = bot.base();
   const int port = std::stoi(base.substr(base.rfind(':') + 1));
   std::vector<std::unique_ptr<leap::testing::HeldConnections>> held;
@@ -178,7 +197,7 @@ int main(int argc, char** argv) {
   std::vector<Clock::time_point> sent_at(static_cast<std::size_t>(total));
   std::vector<int> statuses(static_cast<std::size_t>(total), 0);
   std::vector<int> answer_types(static_cast<std::size_t>(total), 0);
-  std::vector<long> rss_by_quarter;
+  std::vector<std::vector<long>> rss_by_quarter(bots.size());  // by instance
 
   const auto started = Clock::now();
   const int quarter = std::max(1, total / 4);
@@ -188,11 +207,17 @@ int main(int argc, char** argv) {
     std::vector<std::thread> clients;
     for (int c = 0; c < connections; ++c) {
       clients.emplace_back([&] {
-        httplib::Client client(bot.base());  // one kept-alive connection each
-        client.set_keep_alive(true);
-        client.set_tcp_nodelay(true);  // as Discord's own client: no wait between header and body
-        client.set_read_timeout(10, 0);
+        // One kept-alive connection to each instance.
+        std::vector<std::unique_ptr<httplib::Client>> to_instance;
+        for (const auto& each : bots) {
+          auto& client = *to_instance.emplace_back(std::make_unique<httplib::Client>(each->base()));
+          client.set_keep_alive(true);
+          // As Discord's own client: no wait between header and body.
+          client.set_tcp_nodelay(true);
+          client.set_read_timeout(10, 0);
+        }
         for (int i = next++; i < to; i = next++) {
+          auto& client = *to_instance[static_cast<std::size_t>(i) % to_instance.size()];
           const auto index = static_cast<std::size_t>(i);
           const std::string body =
               interaction(i, "bench" + std::to_string(i), eval_nvda, eval_aapl).dump();
@@ -220,7 +245,9 @@ int main(int argc, char** argv) {
         discord.wait_for_messages("bench" + std::to_string(i), 1, 60s);
       }
     }
-    rss_by_quarter.push_back(leap::testing::status_kb(bot.pid(), "VmRSS"));
+    for (std::size_t b = 0; b < bots.size(); ++b) {
+      rss_by_quarter[b].push_back(leap::testing::status_kb(bots[b]->pid(), "VmRSS"));
+    }
   }
   const double wall_s = std::chrono::duration<double>(Clock::now() - started).count();
 
@@ -238,7 +265,6 @@ int main(int argc, char** argv) {
     completion_ms.push_back(
         std::chrono::duration<double, std::milli>(calls.back().at - sent_at[index]).count());
   }
-  const long peak_kb = leap::testing::status_kb(bot.pid(), "VmHWM");
   const auto stats = market.stats();
   std::printf("held during the load:");
   if (held.empty()) std::printf(" none");
@@ -274,10 +300,22 @@ int main(int argc, char** argv) {
     first = false;
   }
   std::printf(") for 2 listings and 2 evaluations asked\n");
-  std::printf("bot memory: idle %.1f MB, after each quarter", static_cast<double>(idle_kb) / 1024);
-  for (const long kb : rss_by_quarter) std::printf(" %.1f", static_cast<double>(kb) / 1024);
-  std::printf(" MB, peak %.1f MB\n", static_cast<double>(peak_kb) / 1024);
+  for (std::size_t b = 0; b < bots.size(); ++b) {
+    if (bots.size() > 1) std::printf("instance %zu: ", b + 1);
+    std::printf("bot memory: idle %.1f MB, after each quarter",
+                static_cast<double>(idle_kb[b]) / 1024);
+    for (const long kb : rss_by_quarter[b]) std::printf(" %.1f", static_cast<double>(kb) / 1024);
+    std::printf(" MB, peak %.1f MB\n",
+                static_cast<double>(leap::testing::status_kb(bots[b]->pid(), "VmHWM")) / 1024);
+  }
+  if (redis) {
+    std::printf("instances %zu sharing one redis-server (resident %.1f MB)\n", bots.size(),
+                static_cast<double>(redis->resident_kb()) / 1024);
+  }
   if (chunked_bodies > 0) chunked_attack(bot.pid(), port, chunked_bodies);
-  std::printf("bot stopped with status %d\n", bot.stop());
+  for (std::size_t b = 0; b < bots.size(); ++b) {
+    if (bots.size() > 1) std::printf("instance %zu: ", b + 1);
+    std::printf("bot stopped with status %d\n", bots[b]->stop());
+  }
   return delivered == total ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "leap_bot/answer_keeping.hpp"
 #include "leap_bot/answers.hpp"
 #include "leap_bot/responses.hpp"
+#include "leap_bot/shared_interaction_registry.hpp"
 
 namespace leap_bot {
 namespace {
@@ -61,18 +62,23 @@ struct Bot::Ticket {
 };
 
 Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services,
-         std::shared_ptr<InteractionRegistry> interactions)
+         std::shared_ptr<InteractionRegistry> interactions, std::optional<InstanceSharing> sharing)
     : application_id_(config.application_id),
       clock_(clock),
       signature_(config.public_key),
       services_(with_defaults(std::move(services), stop_.get_token())),
       sender_(transport, clock, config.api_url, config.application_id),
+      sharing_(std::move(sharing)),
       rate_limit_(clock),
       answers_(clock, answer_keeping()),
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
-      interactions_(interactions ? std::move(interactions)
-                                 : std::make_shared<InMemoryInteractionRegistry>(clock)),
+      interactions_(
+          interactions ? std::move(interactions)
+          : sharing_ && sharing_->interactions
+              ? std::static_pointer_cast<InteractionRegistry>(
+                    std::make_shared<SharedInteractionRegistry>(sharing_->interactions, clock))
+              : std::make_shared<InMemoryInteractionRegistry>(clock)),
       admission_(COMMAND_WORKERS),
       refusals_(clock),
       delivery_pool_(DELIVERY_WORKERS, DELIVERY_QUEUE_LENGTH),
@@ -83,9 +89,18 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
         std::unique_lock lock(mutex);
         while (!stop.stop_requested()) {
           never.wait_for(lock, stop, kWatchPeriod, [] { return false; });
-          if (!stop.stop_requested()) check_in_time();
+          if (!stop.stop_requested()) {
+            check_in_time();
+            look_at_sharing();
+          }
         }
-      }) {}
+      }) {
+  look_at_sharing();
+}
+
+void Bot::look_at_sharing() {
+  if (sharing_ && sharing_->reachable) sharing_reachable_ = sharing_->reachable();
+}
 
 Bot::~Bot() {
   stop();
@@ -207,7 +222,7 @@ HttpAnswer Bot::command(const Interaction& interaction, Clock::TimePoint arrived
   if (const auto* usage = std::get_if<UsageError>(&read)) {
     return json_answer(ephemeral_response(usage->text));
   }
-  if (const auto wait = rate_limit_.admit(interaction.user_id)) {
+  if (const auto wait = admit(interaction.user_id)) {
     return refuse(Refusal::rate_limited, "You can start " + std::to_string(COMMANDS_PER_WINDOW) +
                                              " commands a minute. Try again in " +
                                              std::to_string(wait->count()) +
@@ -255,8 +270,7 @@ void Bot::run(const std::shared_ptr<Ticket>& ticket) {
   const auto started = clock_.now();
   std::shared_ptr<const Answer> answer;
   try {
-    answer = answers_.get(request_key(ticket->request),
-                          [&] { return services_.answer(ticket->request); });
+    answer = answers_.get(request_key(ticket->request), [&] { return compute(*ticket); });
   } catch (const std::exception& e) {
     spdlog::warn("interaction {}: the answer failed: {}", ticket->id, e.what());
     answer = std::make_shared<const Answer>(Answer{{kFailed, {}}});
@@ -269,6 +283,29 @@ void Bot::run(const std::shared_ptr<Ticket>& ticket) {
     ticket->state = Ticket::State::delivering;
   }
   deliver(ticket, std::move(answer));
+}
+
+std::optional<std::chrono::seconds> Bot::admit(const std::string& user_id) {
+  if (sharing_ && sharing_->limit) {
+    auto shared = sharing_->limit->admit(user_id);
+    if (!is_unavailable(shared)) return std::get<std::optional<std::chrono::seconds>>(shared);
+  }
+  return rate_limit_.admit(user_id);
+}
+
+Answer Bot::compute(const Ticket& ticket) {
+  const auto answer = [&] { return services_.answer(ticket.request); };
+  if (!sharing_ || !sharing_->flight) return answer();
+  // An answer saying the market data failed is not handed to the other instances (each keeps
+  // it for OUTAGE_REUSE only): they ask again rather than repeat an outage that may be over.
+  const auto keep = [](const Answer& made) { return !is_outage(made); };
+  return answer_across_instances(*sharing_->flight, clock_, request_key(ticket.request), answer,
+                                 ticket.arrived + ANSWER_IN_TIME, keep);
+}
+
+std::string Bot::health() const {
+  if (!sharing_) return "ok";
+  return sharing_reachable_ ? "ok\nstate: redis" : "ok\nstate: memory (redis unavailable)";
 }
 
 bool Bot::still_in_time(const std::shared_ptr<Ticket>& ticket) {

@@ -247,10 +247,11 @@ class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
     if (routed_.route == Route::health) {
       auto response = std::make_shared<Response>(http::status::ok, request.version());
       response->set(http::field::content_type, "text/plain");
+      const std::string body = front_.bot.health();
       if (request.method() == http::verb::head) {
-        response->content_length(2);
+        response->content_length(body.size());
       } else {
-        response->body() = "ok";
+        response->body() = body;
         response->prepare_payload();
       }
       response->keep_alive(request.keep_alive());

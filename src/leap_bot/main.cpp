@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "leap_bot/curl_transport.hpp"
 #include "leap_bot/heap.hpp"
 #include "leap_bot/http_front.hpp"
+#include "leap_bot/redis_client.hpp"
+#include "leap_bot/redis_shared_state.hpp"
 
 namespace {
 
@@ -73,7 +77,19 @@ int serve(const leap_bot::Config& config) {
 
   leap_bot::SystemClock clock;
   leap_bot::CurlWebhookTransport transport;
-  leap_bot::Bot bot(config, clock, transport);
+  // With Redis, the instances behind one address share their limit, answers and interactions.
+  std::unique_ptr<leap_bot::RedisClient> redis;
+  std::optional<leap_bot::InstanceSharing> sharing;
+  if (config.redis) {
+    redis = std::make_unique<leap_bot::RedisClient>(*config.redis, clock);
+    auto state = std::make_shared<leap_bot::RedisSharedState>(*redis);
+    auto* client = redis.get();
+    sharing = leap_bot::InstanceSharing{state, state, state,
+                                        [client] { return client->command({"PING"}).has_value(); }};
+    spdlog::info("sharing the limit, answers and interactions through Redis at {}",
+                 config.redis->describe());
+  }
+  leap_bot::Bot bot(config, clock, transport, {}, nullptr, std::move(sharing));
   leap_bot::HttpFront front(bot);
   const int port = front.bind(config.listen_host, config.listen_port);
   if (port < 0) {

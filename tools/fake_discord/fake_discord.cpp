@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <sodium.h>
+#include <sys/socket.h>
 
 #include <cmath>
 #include <condition_variable>
@@ -54,6 +55,7 @@ struct FakeDiscord::Impl {
   httplib::Server server;
   std::thread thread;
   int port = 0;
+  int listening_socket = -1;
 
   mutable std::mutex mutex;
   mutable std::condition_variable recorded;
@@ -166,8 +168,14 @@ FakeDiscord::FakeDiscord(std::optional<std::string> seed_hex) : impl_(std::make_
 
   auto& server = impl_->server;
   Impl* impl = impl_.get();
-  server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // A thread for each kept-alive connection of up to three bots' 32 delivery workers: with fewer,
+  // the bots' messages wait a whole keep-alive timeout for a thread of the stand-in.
+  server.new_task_queue = [] { return new httplib::ThreadPool(3 * 32 + 8); };
   server.set_tcp_nodelay(true);
+  server.set_socket_options([impl](socket_t socket) {
+    httplib::default_socket_options(socket);
+    impl->listening_socket = socket;
+  });
   // An idle kept-alive connection holds a worker, and stop() waits for it.
   server.set_keep_alive_timeout(1);
   server.Patch(
@@ -223,6 +231,10 @@ void FakeDiscord::start(int port) {
   impl_->port = port == 0 ? server.bind_to_any_port("127.0.0.1")
                           : (server.bind_to_port("127.0.0.1", port) ? port : -1);
   if (impl_->port <= 0) throw std::runtime_error("fake_discord: cannot listen");
+  // The library listens with a queue of 5: the delivery workers of several bots connecting at
+  // once would overflow it and wait a second for the kernel's retry. Listening again on a
+  // listening socket only sets its queue length (Linux).
+  if (impl_->listening_socket >= 0) ::listen(impl_->listening_socket, 1024);
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
   while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

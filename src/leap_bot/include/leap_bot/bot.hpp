@@ -18,6 +18,7 @@
 #include "leap_bot/clock.hpp"
 #include "leap_bot/command.hpp"
 #include "leap_bot/config.hpp"
+#include "leap_bot/instance_sharing.hpp"
 #include "leap_bot/interaction_registry.hpp"
 #include "leap_bot/message.hpp"
 #include "leap_bot/rate_limit.hpp"
@@ -65,9 +66,12 @@ struct BotServices {
 // the HTTP answer out; commands are answered later through the webhook, on the worker pool.
 class Bot {
  public:
-  // `interactions` remembers the ids answered (default: in memory, for one instance).
+  // `interactions` remembers the ids answered (default: in memory, for one instance, or through
+  // `sharing` when given). With `sharing`, the limit, the answers and the interactions are
+  // shared with the other instances, each falling back to this instance's memory.
   Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services = {},
-      std::shared_ptr<InteractionRegistry> interactions = nullptr);
+      std::shared_ptr<InteractionRegistry> interactions = nullptr,
+      std::optional<InstanceSharing> sharing = std::nullopt);
   ~Bot();  // stop()
   Bot(const Bot&) = delete;
   Bot& operator=(const Bot&) = delete;
@@ -90,6 +94,10 @@ class Bot {
   // on its own; tests call it after moving their clock.
   void check_in_time();
 
+  // The body of /healthz: "ok", and with shared state a second line with the mode it is in,
+  // as last seen (every second): it never waits on the store.
+  std::string health() const;
+
  private:
   struct Ticket;
   HttpAnswer command(const Interaction& interaction, Clock::TimePoint arrived);
@@ -100,6 +108,11 @@ class Bot {
   bool still_in_time(const std::shared_ptr<Ticket>& ticket);
   void deliver(const std::shared_ptr<Ticket>& ticket, std::shared_ptr<const Answer> answer);
   void finish(const Ticket& ticket);
+  // As UserRateLimit::admit, across instances when they share a limit.
+  std::optional<std::chrono::seconds> admit(const std::string& user_id);
+  Answer compute(const Ticket& ticket);
+  // Asks the shared store whether it answers, for health().
+  void look_at_sharing();
   // The users of the tickets not yet delivering that `which` picks are told `text` instead of
   // their answer, which is then never sent.
   void tell_instead(const std::function<bool(const Ticket&)>& which, const char* text);
@@ -110,7 +123,9 @@ class Bot {
   std::stop_source stop_;  // stops the comparisons of the default answer
   BotServices services_;
   MessageSender sender_;
-  UserRateLimit rate_limit_;
+  std::optional<InstanceSharing> sharing_;
+  std::atomic<bool> sharing_reachable_{true};
+  UserRateLimit rate_limit_;  // alone, or while the shared limit is unavailable
   SharedAnswers<Answer> answers_;
   WorkPool lookup_pool_;
   ExpirationLookup expirations_;
