@@ -125,7 +125,7 @@ TEST_F(YahooCallDeadline, DrippingChainsEndWithTheCall) {
   EXPECT_EQ(result.current_price, 140.25);
   EXPECT_LT(market->requests("chain"), 3);
   const auto lines = log.lines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_THAT(lines[0], HasSubstr("allowed for one call"));
   EXPECT_THAT(lines[0], HasSubstr("9 later expirations not asked for"));
 }
@@ -144,7 +144,7 @@ TEST_F(YahooCallDeadline, ASilentServiceEndsEveryEntryPointWithTheCall) {
             DATA_UNAVAILABLE);
   // Once the price has used up the call's time, not even the closes are asked for.
   EXPECT_EQ(market->requests("price"), 3);
-  EXPECT_EQ(market->requests("closes"), 0);
+  EXPECT_EQ(market->requests("closes"), 0) << ::testing::PrintToString(log.lines());
   EXPECT_EQ(market->requests("chain"), 1);
   for (const auto& line : log.lines()) {
     EXPECT_THAT(line, HasSubstr("the market data took longer than the 0.8 seconds allowed for "

@@ -22,6 +22,10 @@ std::string without_trailing_slashes(std::string url) {
   return url;
 }
 
+// How early a transport's time-out may end against our clock (its clock counts whole
+// milliseconds).
+constexpr std::chrono::milliseconds kLongestEarlyTimeout{10};
+
 bool worth_another_host(TransportError error) {
   return error == TransportError::connect || error == TransportError::timeout ||
          error == TransportError::broken;
@@ -74,14 +78,27 @@ HttpAnswer YahooService::send(CurlTransport::Lease& lease, Operation& operation,
     if (operation.remaining() <= milliseconds::zero()) {
       throw FeedError(messages::no_answer_in_time(operation.elapsed()));
     }
+    const milliseconds timeout = operation.next_timeout();
+    const bool given_the_rest = timeout >= operation.remaining();
     const Exchange exchange =
-        transport_.get(lease, urls[host % urls.size()], cookie, operation.next_timeout(), form);
+        transport_.get(lease, urls[host % urls.size()], cookie, timeout, form);
     const long status = exchange.answer.status;
     const bool failed = exchange.error != TransportError::none;
     if (!failed && any_status) return exchange.answer;
 
+    // An exchange that timed out with all the time left has used it up, even when the clock's
+    // rounding leaves a millisecond: another host could not answer in it.
+    const bool out_of_time = given_the_rest && exchange.error == TransportError::timeout;
+    if (out_of_time) {
+      // The transport's clock may end a time-out a hair before ours: the call ends at its
+      // deadline, so that what comes after sees it passed rather than a moment still to use.
+      const auto left = operation.deadline - Operation::Clock::now();
+      if (left > Operation::Clock::duration::zero() && left < kLongestEarlyTimeout) {
+        std::this_thread::sleep_for(left);
+      }
+    }
     if ((failed && worth_another_host(exchange.error)) || (!failed && worth_another_try(status))) {
-      if (!tried_other_host && operation.remaining() > milliseconds::zero()) {
+      if (!tried_other_host && !out_of_time && operation.remaining() > milliseconds::zero()) {
         tried_other_host = true;
         ++host;
         continue;
