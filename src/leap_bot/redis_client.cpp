@@ -15,6 +15,20 @@ timeval to_timeval(std::chrono::milliseconds duration) {
   return timeval{static_cast<time_t>(count / 1000), static_cast<suseconds_t>(count % 1000 * 1000)};
 }
 
+// Errors by which Redis says it cannot serve now, as opposed to a wrong command.
+bool says_unavailable(const RedisReply& reply) {
+  if (reply.kind != RedisReply::Kind::error) return false;
+  static constexpr std::array<std::string_view, 10> prefixes = {
+      "LOADING", "READONLY", "MASTERDOWN", "BUSY",     "OOM",
+      "MISCONF", "NOAUTH",   "NOPERM",     "TRYAGAIN", "CLUSTERDOWN"};
+  const std::string_view text = reply.text;
+  return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
+    return text.starts_with(prefix) && (text.size() == prefix.size() || text[prefix.size()] == ' ');
+  });
+}
+
+}  // namespace
+
 RedisReply copy_reply(const redisReply& reply) {
   RedisReply copy;
   switch (reply.type) {
@@ -43,20 +57,6 @@ RedisReply copy_reply(const redisReply& reply) {
     copy.elements.push_back(copy_reply(*reply.element[i]));
   return copy;
 }
-
-// Errors by which Redis says it cannot serve now, as opposed to a wrong command.
-bool says_unavailable(const RedisReply& reply) {
-  if (reply.kind != RedisReply::Kind::error) return false;
-  static constexpr std::array<std::string_view, 10> prefixes = {
-      "LOADING", "READONLY", "MASTERDOWN", "BUSY",     "OOM",
-      "MISCONF", "NOAUTH",   "NOPERM",     "TRYAGAIN", "CLUSTERDOWN"};
-  const std::string_view text = reply.text;
-  return std::any_of(prefixes.begin(), prefixes.end(), [&](std::string_view prefix) {
-    return text.starts_with(prefix) && (text.size() == prefix.size() || text[prefix.size()] == ' ');
-  });
-}
-
-}  // namespace
 
 struct RedisClient::Connection {
   redisContext* context = nullptr;

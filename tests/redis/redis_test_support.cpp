@@ -31,34 +31,6 @@ int free_port() {
   return ntohs(address.sin_port);
 }
 
-RedisReply copy(const redisReply& reply) {
-  RedisReply result;
-  switch (reply.type) {
-    case REDIS_REPLY_STRING:
-      result.kind = RedisReply::Kind::string;
-      break;
-    case REDIS_REPLY_ARRAY:
-      result.kind = RedisReply::Kind::array;
-      break;
-    case REDIS_REPLY_INTEGER:
-      result.kind = RedisReply::Kind::integer;
-      break;
-    case REDIS_REPLY_STATUS:
-      result.kind = RedisReply::Kind::status;
-      break;
-    case REDIS_REPLY_ERROR:
-      result.kind = RedisReply::Kind::error;
-      break;
-    default:
-      result.kind = RedisReply::Kind::nil;
-  }
-  result.integer = reply.integer;
-  if (reply.str) result.text.assign(reply.str, reply.len);
-  for (std::size_t i = 0; i < reply.elements; ++i)
-    result.elements.push_back(copy(*reply.element[i]));
-  return result;
-}
-
 }  // namespace
 
 int fixture_redis_port() {
@@ -101,7 +73,7 @@ RedisReply raw_command(int port, const std::vector<std::string>& arguments,
       redisFree(context);
       throw std::runtime_error("Redis on port " + std::to_string(port) + " did not answer");
     }
-    auto result = copy(*reply);
+    auto result = copy_reply(*reply);
     freeReplyObject(reply);
     return result;
   };

@@ -14,6 +14,8 @@
 #include "leap_bot/clock.hpp"
 #include "leap_bot/redis_endpoint.hpp"
 
+struct redisReply;  // hiredis
+
 namespace leap_bot {
 
 // Tens of milliseconds: a request never waits on a Redis that is down or slow for longer than
@@ -34,6 +36,9 @@ struct RedisReply {
   std::string text;  // string, status and error
   std::vector<RedisReply> elements;
 };
+
+// A reply of hiredis as a value (its elements too).
+RedisReply copy_reply(const redisReply& reply);
 
 // Connections to one Redis, shared by every thread. A small pool rather than one connection
 // behind a mutex: a slow command then holds one caller, not every worker behind it, and a
