@@ -322,15 +322,18 @@ void check_answer_body(const leap_bot::HttpAnswer& answer, const leap_bot::Inter
 
 void check_deliveries(const std::vector<leap_bot::WebhookRequest>& sent,
                       const leap_bot::Interaction& interaction, std::size_t messages, int status) {
-  std::size_t expected = messages;
-  if (status == 429) {
-    expected = leap_bot::MAX_RATE_LIMITED_TRIES;
-  } else if (status == 0 || status >= 500) {
-    expected = leap_bot::MAX_FAILED_TRIES;
-  } else if (status < 200 || status >= 300) {
-    expected = 1;
+  if (status == 429 || status == 0 || status >= 500) {
+    // A fault that persists: the first message is tried again until the token's time is up,
+    // at least a tenth of a second apart (a second for the 5xx), and then given up.
+    const auto tenths =
+        std::chrono::duration_cast<std::chrono::milliseconds>(leap_bot::GIVE_UP_AFTER).count() /
+        100;
+    require(sent.size() >= 2, "a persistent fault is retried");
+    require(sent.size() <= static_cast<std::size_t>(tenths) + 1, "retries are spaced out");
+  } else {
+    const std::size_t expected = status >= 200 && status < 300 ? messages : 1;
+    require(sent.size() == expected, "one try per message, none after a refusal");
   }
-  require(sent.size() == expected, "one try per message, retried as the reply asks");
   const std::string webhook =
       std::string(kApiUrl) + "/webhooks/" + kApplicationId + "/" + interaction.token;
   for (std::size_t i = 0; i < sent.size(); ++i) {

@@ -13,6 +13,8 @@ namespace {
 
 // Discord asks for waits of seconds; after a longer one than this it is asked again.
 constexpr std::chrono::seconds kLongestRateLimitWait{60};
+// The least wait after a 429 before the same message is tried again.
+constexpr std::chrono::milliseconds kShortestRateLimitWait{100};
 
 bool accepted(const WebhookReply& reply) {
   return reply.status >= 200 && reply.status < 300;
@@ -140,7 +142,8 @@ Delivery MessageSender::send_one(std::string_view interaction_id, WebhookRequest
 
     Clock::Duration wait{};
     if (reply.status == 429) {
-      wait = retry_wait(reply);
+      // Retried for the token's life: a 429 that asks for no wait must not become a tight loop.
+      wait = std::max<Clock::Duration>(retry_wait(reply), kShortestRateLimitWait);
     } else if (reply.status == 0 || reply.status >= 500) {
       wait = next_retry_wait;
       next_retry_wait = std::min<Clock::Duration>(next_retry_wait * 2, LONGEST_RETRY_WAIT);

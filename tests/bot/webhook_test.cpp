@@ -110,6 +110,15 @@ TEST_F(MessageSenderTest, DeliversThroughAPersistentRateLimitOnceDiscordLetsItTh
   EXPECT_THAT(log.all(), Not(HasSubstr("warn")));
 }
 
+TEST_F(MessageSenderTest, ARateLimitAskingForNoWaitIsStillSpacedOut) {
+  // Discord's own figure can be 0; tried again at once, for minutes, that is a tight loop.
+  const WebhookReply at_once{429, R"({"retry_after":0})", std::nullopt};
+  transport.script(std::vector<WebhookReply>(5, at_once));
+  EXPECT_EQ(deliver({{"only", {}}}), Delivery::delivered);
+  EXPECT_EQ(transport.sent().size(), 6u);
+  EXPECT_THAT(clock.slept(), Each(Eq(Clock::Duration(100ms))));
+}
+
 TEST_F(MessageSenderTest, RetriesServerErrorsWithGrowingWaits) {
   transport.script({{500, "", std::nullopt}, {502, "", std::nullopt}, no_answer(false)});
   EXPECT_EQ(deliver({{"only", {}}}), Delivery::delivered);
