@@ -136,7 +136,11 @@ struct Harness {
             }};
   }
   void wait_until_idle() {
-    for (int i = 0; i < 200000 && bot.in_flight() > 0; ++i) std::this_thread::yield();
+    // A persistent fault is retried for the token's life: thousands of tries on this clock.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (bot.in_flight() > 0 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+    }
     require(bot.in_flight() == 0, "accepted commands are delivered");
   }
 
