@@ -87,14 +87,16 @@ ProfitGrid _profit_grid(const leap::LeapSetup& setup, std::vector<ColumnDate> da
   ProfitGrid grid;
   grid.dates = std::move(dates);
   grid.prices = _prices(setup.current_price);
+  // The curves choose the model's volatility once: with a dividend it may take a solve.
+  std::vector<int> days_left;
+  days_left.reserve(grid.dates.size());
+  for (const ColumnDate& column : grid.dates) days_left.push_back(setup.dte - column.offset);
+  const auto columns = leap::payoff_curves(setup, days_left, grid.prices, options);
   grid.profits.reserve(grid.prices.size());
-  for (double stock : grid.prices) {
+  for (std::size_t r = 0; r < grid.prices.size(); ++r) {
     std::vector<double> row;
-    row.reserve(grid.dates.size());
-    for (const ColumnDate& column : grid.dates) {
-      const double profit = leap::position_profit(setup, stock, setup.dte - column.offset, options);
-      row.push_back(leap::round_to(profit, 2));
-    }
+    row.reserve(columns.size());
+    for (const auto& column : columns) row.push_back(leap::round_to(column.profits[r], 2));
     grid.profits.push_back(std::move(row));
   }
   return grid;

@@ -109,16 +109,18 @@ QString days_text(int days) {
   return QString::number(days) + (days == 1 ? " day" : " days");
 }
 
-}  // namespace
-
-std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
-  // The heat map's rows, so that both charts cover the same prices and agree at each row.
-  std::vector<double> rows;
+// The heat map's rows, highest first; none for a setup the heat map cannot draw.
+std::vector<double> heat_map_rows(const leap::LeapSetup& setup) {
   try {
-    rows = leap_chart::profit_chart_grid(setup).prices;
+    return leap_chart::profit_chart_grid(setup).prices;
   } catch (const std::invalid_argument&) {
-    rows = {0.5 * setup.current_price, 2.0 * setup.current_price};
+    return {};
   }
+}
+
+// The heat map's rows, so that both charts cover the same prices and agree at each row.
+std::vector<double> prices_over(const leap::LeapSetup& setup, std::vector<double> rows) {
+  if (rows.empty()) rows = {0.5 * setup.current_price, 2.0 * setup.current_price};
   const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
   const double low = *lowest;
   const double high = std::max(*highest, 1.25 * setup.breakeven);
@@ -134,6 +136,12 @@ std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
   std::sort(prices.begin(), prices.end());
   prices.erase(std::unique(prices.begin(), prices.end()), prices.end());
   return prices;
+}
+
+}  // namespace
+
+std::vector<double> payoff_prices(const leap::LeapSetup& setup) {
+  return prices_over(setup, heat_map_rows(setup));
 }
 
 namespace {
@@ -232,19 +240,17 @@ void PayoffChart::clear() {
 void PayoffChart::show_setup(const leap::LeapSetup& setup, const leap::PositionAnalysis& analysis,
                              const leap::AnalysisOptions& options,
                              std::optional<int> what_if_days_left) {
-  Shown shown{setup, options, analysis, {0, setup.dte}, payoff_prices(setup)};
+  // The heat map's rows, drawn once: the curves span them and the cursor steps through them.
+  std::vector<double> rows = heat_map_rows(setup);
+  Shown shown{setup, options, analysis, {0, setup.dte}, prices_over(setup, rows)};
   if (what_if_days_left && *what_if_days_left > 0 && *what_if_days_left < setup.dte) {
     shown.days_left.push_back(*what_if_days_left);
   }
   shown_ = std::move(shown);
-  // The heat map's rows, so the cursor reads the same prices as its cells.
+  // The cursor reads the same prices as the heat map's cells; a setup the heat map cannot draw
+  // has no rows to step through.
   cursor_.reset();
-  try {
-    cursor_prices_ = leap_chart::profit_chart_grid(setup).prices;
-  } catch (const std::exception&) {
-    cursor_prices_.clear();  // a setup the heat map cannot draw has no rows to step through
-  }
-  std::reverse(cursor_prices_.begin(), cursor_prices_.end());
+  cursor_prices_.assign(rows.rbegin(), rows.rend());
 
   const std::vector<double>& prices = shown_->prices;
   const auto curves = leap::payoff_curves(setup, shown_->days_left, prices, options);
