@@ -62,7 +62,7 @@ struct Bot::Ticket {
 };
 
 Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services,
-         std::shared_ptr<InteractionRegistry> interactions, std::optional<InstanceSharing> sharing)
+         std::optional<InstanceSharing> sharing)
     : application_id_(config.application_id),
       clock_(clock),
       signature_(config.public_key),
@@ -74,8 +74,7 @@ Bot::Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotSer
       lookup_pool_(LOOKUP_WORKERS, LOOKUP_QUEUE_LENGTH),
       expirations_(clock, services_.expirations, lookup_pool_),
       interactions_(
-          interactions ? std::move(interactions)
-          : sharing_ && sharing_->interactions
+          sharing_ && sharing_->interactions
               ? std::static_pointer_cast<InteractionRegistry>(
                     std::make_shared<SharedInteractionRegistry>(sharing_->interactions, clock))
               : std::make_shared<InMemoryInteractionRegistry>(clock)),

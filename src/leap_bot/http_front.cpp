@@ -150,13 +150,7 @@ class FrontConnection : public std::enable_shared_from_this<FrontConnection> {
   void start() { wait_for_request(); }
 
   // Answers and closes: for a connection beyond the cap.
-  void refuse() {
-    state_ = State::answering;
-    auto response = std::make_shared<Response>(http::status::service_unavailable, 11);
-    response->keep_alive(false);
-    response->prepare_payload();
-    write(std::move(response));
-  }
+  void refuse() { refuse_request(http::status::service_unavailable); }
 
  private:
   void become(State state) {

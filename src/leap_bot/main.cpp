@@ -89,7 +89,7 @@ int serve(const leap_bot::Config& config) {
     spdlog::info("sharing the limit, answers and interactions through Redis at {}",
                  config.redis->describe());
   }
-  leap_bot::Bot bot(config, clock, transport, {}, nullptr, std::move(sharing));
+  leap_bot::Bot bot(config, clock, transport, {}, std::move(sharing));
   leap_bot::HttpFront front(bot);
   const int port = front.bind(config.listen_host, config.listen_port);
   if (port < 0) {

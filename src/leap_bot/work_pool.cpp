@@ -2,8 +2,7 @@
 
 namespace leap_bot {
 
-WorkPool::WorkPool(std::size_t workers, std::size_t queue_length)
-    : workers_(workers), queue_length_(queue_length) {
+WorkPool::WorkPool(std::size_t workers, std::size_t queue_length) : queue_length_(queue_length) {
   threads_.reserve(workers);
   for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
 }

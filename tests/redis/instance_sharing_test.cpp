@@ -239,7 +239,7 @@ class SharingBots : public ::testing::Test {
                  return Answer{{"answer to " + request_key(request), {}}};
                },
                {}},
-              nullptr, std::move(sharing)) {}
+              std::move(sharing)) {}
     FakeTransport transport;
     Bot bot;
   };

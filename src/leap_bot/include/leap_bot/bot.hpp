@@ -66,11 +66,10 @@ struct BotServices {
 // the HTTP answer out; commands are answered later through the webhook, on the worker pool.
 class Bot {
  public:
-  // `interactions` remembers the ids answered (default: in memory, for one instance, or through
-  // `sharing` when given). With `sharing`, the limit, the answers and the interactions are
-  // shared with the other instances, each falling back to this instance's memory.
+  // The ids answered are remembered in memory, for one instance. With `sharing`, the limit, the
+  // answers and the interactions are shared with the other instances, each falling back to this
+  // instance's memory.
   Bot(const Config& config, Clock& clock, WebhookTransport& transport, BotServices services = {},
-      std::shared_ptr<InteractionRegistry> interactions = nullptr,
       std::optional<InstanceSharing> sharing = std::nullopt);
   ~Bot();  // stop()
   Bot(const Bot&) = delete;

@@ -34,12 +34,10 @@ class WorkPool {
   void stop();
 
   std::size_t queued() const;
-  std::size_t workers() const { return workers_; }
 
  private:
   void work();
 
-  const std::size_t workers_;
   const std::size_t queue_length_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
