@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "leap_bot/clock.hpp"
+#include "leap_bot/interaction_registry.hpp"
 #include "leap_bot/message.hpp"
 #include "leap_bot/rate_limit.hpp"
 #include "leap_bot/shared_answers.hpp"
@@ -76,8 +77,8 @@ struct InteractionClaim {
   std::string response;
 };
 
-// Each interaction answered once across instances, for the token's life.
-inline constexpr std::chrono::seconds INTERACTION_LIFE{900};
+// Each interaction answered once across instances, as long as one instance remembers it.
+inline constexpr std::chrono::seconds INTERACTION_LIFE = INTERACTION_MEMORY;
 
 class SharedInteractions {
  public:
